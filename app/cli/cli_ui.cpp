@@ -13,7 +13,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "engine/paths.h"
+#include "model/paths.h"
 
 namespace airfoldex::cli {
 

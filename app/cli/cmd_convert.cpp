@@ -6,10 +6,10 @@
 #include "cli/commands.h"
 #include "engine/catalogue.h"
 #include "engine/job_start.h"
-#include "engine/paths.h"
-#include "ui/options.h"
-#include "ui/settings_files.h"
-#include "ui/startup.h"
+#include "model/paths.h"
+#include "engine/program_options.h"
+#include "settings/settings_files.h"
+#include "settings/startup.h"
 
 namespace airfoldex::cli {
 

@@ -6,7 +6,7 @@
 #include "cli/commands.h"
 #include "engine/catalogue.h"
 #include "engine/inspect.h"
-#include "engine/paths.h"
+#include "model/paths.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "engine/daf_header.h"
-#include "engine/paths.h"
+#include "model/paths.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
 #include "riff/cart.h"

@@ -5,9 +5,8 @@
 
 #include "engine/acquisition.h"
 #include "engine/assembly.h"
-#include "engine/paths.h"
+#include "model/paths.h"
 #include "engine/results_log.h"
-#include "mp3/mp3_to_wav.h"
 
 namespace airfoldex {
 
@@ -200,7 +199,8 @@ void Job::Convert() {
     AcquireLate(ctx_);
     ctx_.ui.YieldToUi();
     if (settings.FromCode == code::kMp3) {
-      s.File.FileResult = Mp3ToWav(ctx_, s.File.SourcePath, s.File.DestinationPath) == -1;
+      throw ProcessError(errnum::kFormatNotAvailable,
+                         "Decoding \"" + settings.FromText + "\" sources is not available in this version.");
     } else {
       s.File.FileResult = AssembleDestination(ctx_, s.File.SourcePath, s.File.DestinationPath) == -1;
     }

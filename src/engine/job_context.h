@@ -15,7 +15,7 @@
 #include "engine/session.h"
 #include "engine/user_interface.h"
 #include "model/errors.h"
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace airfoldex {
 

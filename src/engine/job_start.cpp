@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/paths.h"
+#include "model/paths.h"
 #include "engine/results_log.h"
 
 namespace airfoldex {

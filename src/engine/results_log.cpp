@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "engine/catalogue.h"
-#include "engine/paths.h"
+#include "model/paths.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
 

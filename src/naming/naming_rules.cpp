@@ -1,6 +1,6 @@
 #include "naming/naming_rules.h"
 
-#include "ui/settings_values.h"
+#include "settings/settings_values.h"
 
 namespace airfoldex {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace airfoldex {
 

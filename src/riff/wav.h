@@ -12,18 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "model/diagnostics.h"
 #include "model/wave_format.h"
 
 namespace airfoldex {
-
-// Something a reader skipped or repaired, for `inspect` and the job log.
-struct Diagnostic {
-  std::string code;   // short stable key, e.g. "chunk-clamped"
-  std::string chunk;  // chunk id concerned, may be empty
-  uint64_t offset = 0;
-  std::string text;   // human-readable sentence
-};
-using Diagnostics = std::vector<Diagnostic>;
 
 // One chunk of a well-formed chunk list.
 struct ChunkInfo {

@@ -1,7 +1,7 @@
 #include "scheduler/schedule.h"
 
 #include "model/time_text.h"
-#include "ui/settings_values.h"
+#include "settings/settings_values.h"
 
 namespace airfoldex {
 

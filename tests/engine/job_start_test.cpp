@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/paths.h"
+#include "model/paths.h"
 #include "support/fake_ui.h"
 #include "support/test_support.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace airfoldex {
 

@@ -1,7 +1,7 @@
-#include "ui/options.h"
+#include "engine/program_options.h"
 
-#include "engine/paths.h"
-#include "ui/settings_values.h"
+#include "model/paths.h"
+#include "settings/settings_values.h"
 
 namespace airfoldex {
 

@@ -1,7 +1,7 @@
-#include "ui/settings_files.h"
+#include "settings/settings_files.h"
 
-#include "engine/paths.h"
-#include "ui/ini_file.h"
+#include "model/paths.h"
+#include "settings/ini_file.h"
 
 namespace airfoldex {
 

@@ -8,7 +8,7 @@
 
 #include "engine/job_settings.h"
 #include "scheduler/schedule.h"
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace airfoldex {
 

@@ -1,4 +1,4 @@
-#include "engine/paths.h"
+#include "model/paths.h"
 
 #include <algorithm>
 #include <cstdlib>

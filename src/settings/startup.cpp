@@ -1,4 +1,4 @@
-#include "ui/startup.h"
+#include "settings/startup.h"
 
 #include <system_error>
 

@@ -1,8 +1,8 @@
-#include "ui/options.h"
+#include "engine/program_options.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/paths.h"
+#include "model/paths.h"
 #include "support/fake_ui.h"
 #include "support/test_support.h"
 
