@@ -1,64 +1,26 @@
 #include "engine/acquisition.h"
 
-#include <optional>
-
-#include "engine/daf_header.h"
-#include "model/paths.h"
+#include "engine/steps.h"
+#include "model/ascii_text.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
 #include "riff/cart.h"
 #include "riff/default_cart.h"
 #include "riff/disp.h"
 #include "riff/list_info.h"
+#include "riff/source_file.h"
 #include "riff/wav.h"
+#include "sidecars/daf_header.h"
 
 namespace airfoldex {
-
-bool SourceReadersAvailable(FormatCode fromCode) {
-  switch (fromCode) {
-    case code::kMp3:          // ID3 tags and decoding
-    case code::kCsvMetadata:  // the CSV metadata file
-      return false;
-    default:
-      return true;
-  }
-}
-
-namespace {
-bool ReadId3Chunk(JobContext&) { return false; }  // the id3 chunk reader arrives with its format
-}  // namespace
-
-void AcquireLate(JobContext& ctx) {
-  auto& s = ctx.session;
-  if (ctx.settings.FromCode != code::kWavWithId3) {
-    throw ProcessError(errnum::kFormatNotAvailable,
-                       "Reading \"" + ctx.settings.FromText + "\" sources is not available in this version.");
-  }
-  if (!s.Flags.ListFound && ReadId3Chunk(ctx)) {
-    s.Log.LogEnding = s.ListInfo.Get("TEND");
-    s.Log.LogIntro = s.ListInfo.Get("ISRF");
-    s.Log.LogSegue = s.ListInfo.Get("IMED");
-  }
-  ctx.ui.YieldToUi();
-  BuildDefaultRecord(ctx, true);
-  SetFixedTextNulPadded(s.Cart.Artist, s.ListInfo.Get("IART"));
-  SetFixedTextNulPadded(s.Cart.Title, s.ListInfo.Get("TTTL"));
-  const std::string dest = s.File.DestinationPath.filename().string();
-  SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(dest.size() > 4 ? dest.substr(0, dest.size() - 4) : ""));
-  SetFixedText(s.Cart.Category, s.ListInfo.Get("ICMT"));
-}
-
-TimerReadRules CurrentTimerRules(const JobContext& ctx) {
-  return TimerReadRules{ctx.settings.FromCode == code::kMyriad && !ctx.session.File.TimersRebuilt};
-}
 
 ListInfoRecordInputs CurrentListInfoInputs(const JobContext& ctx) {
   ListInfoRecordInputs in;
   in.format = ctx.session.Format;
   in.dataSize = static_cast<uint32_t>(std::min<uint64_t>(ctx.session.Layout.AudioBytes, UINT32_MAX));
   in.fileName = ctx.session.File.FileName;
-  in.timerRules = CurrentTimerRules(ctx);
-  in.fromCode = ctx.settings.FromCode;
+  in.timerRules = ctx.timerRules();
+  in.fromMp3 = ctx.source().files == SourceFiles::Mp3;
   return in;
 }
 
@@ -67,14 +29,15 @@ bool BuildDefaultRecord(JobContext& ctx, bool id3Form) {
   DefaultCartInputs in;
   in.Format = s.Format;
   in.DataSize = s.Layout.AudioBytes;
-  in.FromCode = ctx.settings.FromCode;
-  in.TimerRules = CurrentTimerRules(ctx);
+  in.Style = ctx.source().defaultCart;
+  in.TimerRules = ctx.timerRules();
   in.ListFound = s.Flags.ListFound;
   in.ScotFound = s.Flags.ScotFound;
   in.Isrf = s.ListInfo.Get("ISRF");
   in.Imed = s.ListInfo.Get("IMED");
   const DefaultCartResult result = BuildDefaultCart(s.Cart, in, id3Form);
-  if (ctx.settings.FromCode == code::kMaestro) {
+  if (!result.Ok) ctx.Note("default-record", "the default record stops early: " + result.Problem);
+  if (in.Style == DefaultCartStyle::Maestro) {
     s.Maestro = {result.MaestroIntro, result.MaestroSegue, result.MaestroLength};
   }
   return result.Ok;
@@ -94,6 +57,26 @@ void FailUnidentified(JobContext& ctx) {
   FailFile(ctx);
 }
 
+// The header of a Maestro .daf source: the audio length and format, and over the default record
+// the texts it carries. The file is never identified as a WAV.
+void ReadDafSource(JobContext& ctx, const SourceFile& file) {
+  auto& s = ctx.session;
+  const DafHeader header = ParseDafHeader(file.Read(0, kDafHeaderSize));
+  s.Layout.DataSize = DafDataLength(header);
+  s.Layout.AudioBytes = s.Layout.DataSize;
+  s.Format = DafWaveFormat(header.Flags, s.Format);
+
+  DefaultCartInputs in;
+  in.Format = s.Format;
+  in.DataSize = s.Layout.DataSize;
+  in.Style = ctx.source().defaultCart;
+  in.DafIntroSeconds = ReadNumberPrefix(CleanText(header.IntroText));
+  const DefaultCartResult built = BuildDefaultCart(s.Cart, in, false);
+  if (!built.Ok) ctx.Note("default-record", "the default record stops early: " + built.Problem);
+  s.Maestro = {built.MaestroIntro, built.MaestroSegue, built.MaestroLength};
+  ApplyDafTexts(header, s.Cart);
+}
+
 // The APE values into the record: artist, title, timers in whole seconds, and the timing notation.
 void ApplyApe(JobContext& ctx) {
   auto& s = ctx.session;
@@ -107,7 +90,7 @@ void ApplyApe(JobContext& ctx) {
   SetTimer(r, s.Format, "SEGe", seconds(s.Ape.Duration), false);
   SetTimer(r, s.Format, "SEGs", seconds(s.Ape.Segue), false);
   SetTimer(r, s.Format, "INT ", seconds(s.Ape.Intro), false);
-  const auto rules = CurrentTimerRules(ctx);
+  const auto rules = ctx.timerRules();
   const double intro = GetTimerSeconds(r, s.Format, "INT ", rules);
   double segue = GetTimerSeconds(r, s.Format, "SEGs", rules);
   if (segue == 0) segue = GetTimerSeconds(r, s.Format, "AUDe", rules);
@@ -116,115 +99,174 @@ void ApplyApe(JobContext& ctx) {
   s.File.RecordBuilt = true;
 }
 
-// The texts of a cart chunk as read, laid over a record built by other rules: over the default
-// record where the chunk holds a text, over a LIST/INFO record only where that record has none.
-void KeepReadTexts(const CartRecord& read, CartRecord& record, bool onlyWhereEmpty = false) {
+// The texts of the cart chunk as read (the item's texts and its level), laid over a record built
+// by other rules: over the default record where the chunk holds a text, over a LIST/INFO record
+// only where that record has none.
+void KeepCartChunkTexts(JobContext& ctx, bool onlyWhereEmpty) {
+  auto& s = ctx.session;
+  if (!s.CartChunk) return;
+  const CartRecord& read = *s.CartChunk;
+  CartRecord& record = s.Cart;
   const auto keep = [onlyWhereEmpty](const auto& from, auto& to) {
     if (!CleanText(from).empty() && (!onlyWhereEmpty || CleanText(to).empty())) to = from;
   };
-  keep(read.Title, record.Title);
-  keep(read.Artist, record.Artist);
-  keep(read.CutID, record.CutID);
-  keep(read.ClientID, record.ClientID);
-  keep(read.Category, record.Category);
-  keep(read.Classification, record.Classification);
-  keep(read.OutCue, record.OutCue);
-  keep(read.StartDate, record.StartDate);
-  keep(read.StartTime, record.StartTime);
-  keep(read.EndDate, record.EndDate);
-  keep(read.EndTime, record.EndTime);
-  keep(read.URL, record.URL);
+  // The same field of both records: visited side by side by name.
+  VisitCartFields(record, [&](const CartField& field, auto& to) {
+    using Field = std::decay_t<decltype(to)>;
+    if constexpr (!std::is_same_v<Field, int32_t>) {
+      if (field.role != CartFieldRole::ItemText) return;
+      VisitCartFields(read, [&](const CartField& other, const auto& from) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(from)>, Field>) {
+          if (other.name == field.name) keep(from, to);
+        }
+      });
+    }
+  });
   if (record.LevelReference == 0) record.LevelReference = read.LevelReference;
+}
+
+// A record rebuilt from LIST/INFO keeps what the cart chunk said where LIST/INFO says nothing; the
+// file name stands in for a missing TREF, but a cut number from the cart chunk is better.
+void KeepCartChunkTextsUnderListRecord(JobContext& ctx) {
+  auto& s = ctx.session;
+  if (!s.CartChunk) return;
+  KeepCartChunkTexts(ctx, /*onlyWhereEmpty=*/true);
+  if (CleanText(s.ListInfo.Get("TREF")).empty() && !CleanText(s.CartChunk->CutID).empty()) {
+    s.Cart.CutID = s.CartChunk->CutID;
+  }
+}
+
+void SetLogTimes(LogValues& log, const LogValues& from) {
+  log.LogIntro = from.LogIntro;
+  log.LogSegue = from.LogSegue;
+  log.LogEnding = from.LogEnding;
+  log.LogLength = from.LogLength;
+}
+
+void RebuildFromListInfo(JobContext& ctx) {
+  auto& s = ctx.session;
+  ListInfoRecord built =
+      BuildCartFromListInfo(s.ListInfo, s.Disp, CurrentListInfoInputs(ctx), &s.FileDiagnostics);
+  s.Cart = std::move(built.record);
+  SetLogTimes(s.Log, built.log);
+  KeepCartChunkTextsUnderListRecord(ctx);
+}
+
+// Chunks the walk found whose readers are not part of this build: the file converts without
+// them, and says so.
+void NoteChunksReadLater(JobContext& ctx) {
+  for (const auto& chunk : ctx.session.Layout.Chunks) {
+    if (IsChunkReadLater(chunk.id)) {
+      ctx.session.FileDiagnostics.push_back(Diagnostic{"chunk-not-read", chunk.id, chunk.offset,
+                                                       "this version does not read " + chunk.id + " chunks"});
+    }
+  }
 }
 
 // The readers below belong to formats that are not part of this build yet. Each finds nothing,
 // which is what the chain does when a file does not carry that format.
 bool FindAirTrailer(JobContext&) { return false; }
-void ApplyAirRecord(JobContext&) {}
+void ApplyAirRecord(JobContext& ctx) {
+  ctx.Note("air-not-read", "this version does not read the Storq/Air Force AIR block");
+}
 bool ReadApeTag(JobContext&) { return false; }
 bool FindScot(JobContext&) { return false; }
 void ApplyScotToCart(JobContext&) {}
 void LoadPilCsv(JobContext&) {}
-bool ReadAv10(JobContext&) { return false; }
 void ReadSourceFileName(JobContext&) {}
 void BuildScot(JobContext&) {}
-void ApplySourceStore(JobContext&) {}  // ENCO, XMLDAT, av10 values, rdxl, mediaItem, packed names
 
 }  // namespace
 
+void ApplySimianListStore(JobContext& ctx) {
+  auto& s = ctx.session;
+  if (!s.Flags.ListFound) return;
+  // The rules look at the cart chunk's artist and title, not at a record rebuilt before.
+  CartRecord current = s.Cart;
+  if (s.Flags.CartFound && s.CartChunk) {
+    current.Artist = s.CartChunk->Artist;
+    current.Title = s.CartChunk->Title;
+  }
+  SimianListRecord rules =
+      ApplySimianListRules(current, s.ListInfo, s.Disp, s.Flags.CartFound, s.Flags.DispFound,
+                           CurrentListInfoInputs(ctx), &s.FileDiagnostics);
+  s.ListInfo = std::move(rules.values);
+  s.Cart = std::move(rules.record);
+  SetLogTimes(s.Log, rules.log);
+  KeepCartChunkTextsUnderListRecord(ctx);
+}
+
+namespace {
+bool ReadId3Chunk(JobContext&) { return false; }  // the id3 chunk reader arrives with its format
+}  // namespace
+
+void AcquireLate(JobContext& ctx) {
+  auto& s = ctx.session;
+  if (!s.Flags.ListFound && ReadId3Chunk(ctx)) {
+    s.Log.LogEnding = s.ListInfo.Get("TEND");
+    s.Log.LogIntro = s.ListInfo.Get("ISRF");
+    s.Log.LogSegue = s.ListInfo.Get("IMED");
+  }
+  ctx.ui.YieldToUi();
+  BuildDefaultRecord(ctx, true);
+  SetFixedTextNulPadded(s.Cart.Artist, s.ListInfo.Get("IART"));
+  SetFixedTextNulPadded(s.Cart.Title, s.ListInfo.Get("TTTL"));
+  const std::string dest = s.File.DestinationPath.filename().string();
+  SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(dest.size() > 4 ? dest.substr(0, dest.size() - 4) : ""));
+  SetFixedText(s.Cart.Category, s.ListInfo.Get("ICMT"));
+}
+
 void AcquireSource(JobContext& ctx) {
   auto& s = ctx.session;
-  const auto& settings = ctx.settings;
-  const FormatCode from = settings.FromCode;
-  const FormatCode to = settings.ToCode;
+  const SourceSystem& source = ctx.source();
+  const TargetSystem& target = ctx.target();
   const std::string x = ToLowerAscii(s.File.SourcePath.string());
   const auto yield = [&ctx] { ctx.ui.YieldToUi(); };
+  Diagnostics* diag = &s.FileDiagnostics;
 
-  bool readersMissing = false;
-  ctx.Guard(5, [&] {
-    if (!SourceReadersAvailable(from)) {
-      readersMissing = true;
-      throw ProcessError(errnum::kFormatNotAvailable,
-                         "Reading \"" + settings.FromText + "\" sources is not available in this version.");
-    }
-  });
-  if (readersMissing) return FailFile(ctx);
-
-  // The cart chunk as read, kept so that records rebuilt from LIST/INFO or from defaults keep the
-  // texts it carried.
-  std::optional<CartRecord> cartAsRead;
-
-  // Step 5: the kind of file.
-  const bool isWav = EndsWithNoCase(x, "wav") || (from == code::kCsvMetadata && EndsWithNoCase(x, "mts"));
+  // Step 5: the kind of file. A WAV source (or a .mts one where the system lists them) and a .daf
+  // source are opened once here for all of their readers; the audio copy reads the file again.
+  const bool isWav =
+      EndsWithNoCase(x, "wav") || (source.files == SourceFiles::WavAndMts && EndsWithNoCase(x, "mts"));
+  const bool isDaf = !isWav && EndsWithNoCase(x, "daf");
+  std::optional<SourceFile> opened;
+  if (isWav || isDaf) opened.emplace(s.File.SourcePath);
   if (isWav) {
+    const SourceFile& file = *opened;
     // Step 6: identification and the cart chunk; a file without one gets the default record.
     bool identified = false;
-    ctx.Guard(6,
-              [&] { identified = IdentifyWav(s.File.SourcePath, s.Format, s.Layout, &s.FileDiagnostics); });
+    ctx.Guard(6, [&] { identified = IdentifyWav(file, s.Format, s.Layout, diag); });
     if (!identified) return FailUnidentified(ctx);
     s.Flags.WavIdentified = true;
     s.Flags.AirForceFound = s.Layout.PrefixOffset != 0;
+    NoteChunksReadLater(ctx);
     ctx.Guard(6, [&] {
-      s.Flags.CartFound = FindCartAtStart(s.File.SourcePath, s.Cart, &s.FileDiagnostics) ||
-                          FindCartAtEnd(s.File.SourcePath, s.Cart, from, yield, &s.FileDiagnostics);
+      s.Flags.CartFound = FindCartAtStart(file, s.Cart, diag) ||
+                          FindCartAtEnd(file, s.Cart, CartEndRules{source.myriadTimers}, yield, diag);
     });
-    if (CleanText(s.Cart.ChunkId) == "cart") cartAsRead = s.Cart;
+    if (CleanText(s.Cart.ChunkId) == "cart") s.CartChunk = s.Cart;
     if (!s.Flags.CartFound) {
       // A cart chunk without intro and segue timers counts as absent, so the default record gives
       // the file its timers and timing notation; the texts that chunk did carry are kept.
       ctx.Guard(6, [&] { BuildDefaultRecord(ctx, false); });
-      if (cartAsRead) KeepReadTexts(*cartAsRead, s.Cart);
+      KeepCartChunkTexts(ctx, /*onlyWhereEmpty=*/false);
     }
   } else if (EndsWithNoCase(x, "mp3")) {
     // MP3 sources read their tags inside the conversion step.
-  } else if (EndsWithNoCase(x, "daf")) {
-    ctx.Guard(5, [&] { ReadDafHeader(ctx, s.File.SourcePath); });
+  } else if (isDaf) {
+    ctx.Guard(5, [&] { ReadDafSource(ctx, *opened); });
   } else {
     return FailUnidentified(ctx);
   }
 
   // Storq/Air Force, for every file that came this far.
   ctx.Guard(6, [&] {
-    if ((s.Flags.AirForceFound && to != code::kBsiSimian) || FindAirTrailer(ctx)) ApplyAirRecord(ctx);
+    if ((s.Flags.AirForceFound && !target.recordFromList) || FindAirTrailer(ctx)) ApplyAirRecord(ctx);
   });
 
-  // Rebuilding the record from LIST/INFO starts from a blank record; what a cart chunk said
-  // stays where LIST/INFO says nothing.
-  const auto keepCartTexts = [&] {
-    if (!cartAsRead) return;
-    KeepReadTexts(*cartAsRead, s.Cart, /*onlyWhereEmpty=*/true);
-    // The file name stands in for a missing TREF; a cut number from the cart chunk is better.
-    if (CleanText(s.ListInfo.Get("TREF")).empty() && !CleanText(cartAsRead->CutID).empty()) {
-      s.Cart.CutID = cartAsRead->CutID;
-    }
-  };
-  const auto rebuildFromListInfo = [&] {
-    BuildCartFromListInfo(s.Cart, s.ListInfo, s.Disp, CurrentListInfoInputs(ctx), s.Log);
-    keepCartTexts();
-  };
-
   if (s.Flags.WavIdentified) {
-    if (settings.PilCsvMode) ctx.Guard(6, [&] { LoadPilCsv(ctx); });
+    const SourceFile& file = *opened;
+    if (ctx.settings.PilCsvMode) ctx.Guard(6, [&] { LoadPilCsv(ctx); });
     ctx.Guard(6, [&] { s.Flags.ApeFound = ReadApeTag(ctx); });
 
     // Step 7: scot; its values fill a record that no cart chunk gave.
@@ -234,31 +276,37 @@ void AcquireSource(JobContext& ctx) {
     });
 
     // Steps 8 to 83: LIST/INFO near the start, else near the end, each with its DISP chunk.
-    bool listAtStart = false;
-    ctx.Guard(8, [&] {
-      listAtStart = ReadListInfoAtStart(s.File.SourcePath, s.ListInfo, s.Log, yield, &s.FileDiagnostics);
-    });
-    if (listAtStart) {
+    ListInfoRead atStart;
+    ctx.Guard(8, [&] { atStart = ReadListInfoAtStart(file, yield, diag); });
+    s.ListInfo = atStart.values;
+    if (atStart.playoutOne) {
+      s.Log.LogIntro = atStart.playoutOne->intro;
+      s.Log.LogSegue = atStart.playoutOne->segue;
+      s.Log.LogLength = atStart.playoutOne->length;
+    }
+    if (atStart.found) {
       ctx.Guard(81, [&] {
         s.Flags.ListFound = true;
-        s.Flags.DispFound = ReadDispAtStart(s.File.SourcePath, s.Disp, &s.FileDiagnostics);
+        s.Flags.DispFound = ReadDispAtStart(file, s.Disp, diag);
       });
     } else {
-      bool listAtEnd = false;
-      ctx.Guard(82,
-                [&] { listAtEnd = ReadListInfoAtEnd(s.File.SourcePath, s.ListInfo, &s.FileDiagnostics); });
-      if (listAtEnd) {
+      ListInfoRead atEnd;
+      ctx.Guard(82, [&] { atEnd = ReadListInfoAtEnd(file, diag); });
+      s.ListInfo = atEnd.values;
+      if (atEnd.found) {
         ctx.Guard(83, [&] {
           s.Flags.ListFound = true;
-          s.Flags.DispFound = ReadDispAtEnd(s.File.SourcePath, s.Disp, s.ListInfo, &s.FileDiagnostics);
+          s.Flags.DispFound = ReadDispAtEnd(file, s.Disp, diag);
+          // A list without a title takes the display text.
+          if (s.Flags.DispFound && s.ListInfo.Get("TTTL").empty()) s.ListInfo.Set("TTTL", s.Disp.DispText);
         });
       }
     }
-    if (s.Flags.ListFound && to == code::kBsiSimian) ctx.Guard(83, rebuildFromListInfo);
+    if (s.Flags.ListFound && target.recordFromList) ctx.Guard(83, [&] { RebuildFromListInfo(ctx); });
 
     // The APE merge: an APE tag wins over the record, with LIST/INFO, DISP and cart texts filling
-    // its gaps; a plain WAV source with LIST/INFO but no APE tag becomes a record for cart and
-    // scot targets.
+    // its gaps; a plain WAV source with LIST/INFO but no APE tag becomes a record for plain cart
+    // and scot targets.
     ctx.Guard(83, [&] {
       auto& ape = s.Ape;
       if (s.Flags.ApeFound && s.Flags.ListFound) {
@@ -266,10 +314,9 @@ void AcquireSource(JobContext& ctx) {
         if (CleanText(ape.Title).empty()) ape.Title = CleanText(s.Disp.DispText);
         ApplyApe(ctx);
       } else if (!s.Flags.ApeFound) {
-        if (from == code::kWavPcm && s.Flags.ListFound &&
-            (to == code::kCartChunk || to == code::kWideOrbitScott)) {
-          rebuildFromListInfo();
-          if (to == code::kWideOrbitScott) BuildScot(ctx);
+        if (source.plainWav && s.Flags.ListFound && (target.plainCart || target.scot)) {
+          RebuildFromListInfo(ctx);
+          if (target.scot) BuildScot(ctx);
           s.File.RecordBuilt = true;
         }
       } else {
@@ -281,35 +328,23 @@ void AcquireSource(JobContext& ctx) {
       }
     });
 
-    // Step 9: the av10 chunk.
-    if (from == code::kAudioVault) ctx.Guard(9, [&] { s.Flags.Av10Found = ReadAv10(ctx); });
+    // Step 9: a chunk of the system's own.
+    if (source.readOwnChunk) ctx.Guard(source.ownChunkStep, [&] { source.readOwnChunk(ctx); });
   }
 
   // Step 10: metadata from the source file name.
-  if (settings.GetDataFromFileName) {
+  if (ctx.settings.GetDataFromFileName) {
     ctx.Guard(10, [&] {
       if (s.Flags.WavIdentified && !s.Flags.CartFound) {
         BuildDefaultRecord(ctx, false);
-        if (cartAsRead) KeepReadTexts(*cartAsRead, s.Cart);
+        KeepCartChunkTexts(ctx, /*onlyWhereEmpty=*/false);
       }
       ReadSourceFileName(ctx);
     });
   }
 
   // Steps 11 to 15: the source system's own store.
-  if (from == code::kBsiSimian && s.Flags.ListFound) {
-    ctx.Guard(14, [&] {
-      // The rules look at the cart chunk's artist and title, not at the record rebuilt above.
-      if (s.Flags.CartFound && cartAsRead) {
-        s.Cart.Artist = cartAsRead->Artist;
-        s.Cart.Title = cartAsRead->Title;
-      }
-      ApplySimianListRules(s.Cart, s.ListInfo, s.Disp, s.Flags.CartFound, s.Flags.DispFound,
-                           CurrentListInfoInputs(ctx), s.Log);
-      keepCartTexts();
-    });
-  }
-  ctx.Guard(15, [&] { ApplySourceStore(ctx); });
+  if (source.applyStore) ctx.Guard(source.storeStep, [&] { source.applyStore(ctx); });
 }
 
 }  // namespace airfoldex

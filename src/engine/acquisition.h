@@ -1,7 +1,8 @@
 #pragma once
 
 // Source metadata acquisition: which readers run for a source file, in which order, and the
-// presence flags they leave for the later steps of the same file.
+// presence flags they leave for the later steps of the same file. The source file is opened
+// once for all of its readers.
 
 #include "engine/job_context.h"
 #include "riff/list_info.h"
@@ -12,8 +13,7 @@ namespace airfoldex {
 // cannot be read it sets a failed FileResult, and the driver goes on with the log values.
 void AcquireSource(JobContext& ctx);
 
-// The readers that run inside the conversion step: the ID3 values of an MP3 source, the id3 chunk
-// of a "WAV w/ID3" source.
+// The readers that run inside the conversion step of a "WAV w/ID3" source: its id3 chunk.
 void AcquireLate(JobContext& ctx);
 
 // The default record for the current file (the ID3 form for sources with ID3 values).
@@ -21,11 +21,5 @@ bool BuildDefaultRecord(JobContext& ctx, bool id3Form);
 
 // What the LIST/INFO record rules and builders need to know of the current file.
 ListInfoRecordInputs CurrentListInfoInputs(const JobContext& ctx);
-
-// How the timer reader treats the current file's timers.
-TimerReadRules CurrentTimerRules(const JobContext& ctx);
-
-// True when the readers of this source system are part of this build.
-bool SourceReadersAvailable(FormatCode fromCode);
 
 }  // namespace airfoldex

@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "engine/acquisition.h"
+#include "engine/catalogue.h"
+#include "engine/steps.h"
 #include "model/ascii_text.h"
 #include "model/time_text.h"
 #include "riff/cart.h"
@@ -12,20 +14,6 @@
 namespace airfoldex {
 
 namespace fs = std::filesystem;
-
-bool TargetWritersAvailable(FormatCode toCode) {
-  switch (toCode) {
-    case code::kCartChunk:
-    case code::kPlayItLive:
-    case code::kMediaTouch:
-    case code::kStationPlaylist:
-    case code::kBsiSimian:
-    case code::kWavPcm:
-      return true;
-    default:  // scot, ENCO dialect, XMLDAT, packed names, av10, rdxl, mediaItem, ASC
-      return false;
-  }
-}
 
 namespace {
 
@@ -37,16 +25,15 @@ void FillAirRecordForDestination(JobContext&) {}
 void RebuildTimers(JobContext& ctx) {
   auto& s = ctx.session;
   auto& r = s.Cart;
-  const auto rules = CurrentTimerRules(ctx);
+  const auto rules = ctx.timerRules();
   r.ChunkSize = 2050;
   double intro = GetTimerSeconds(r, s.Format, "INT ", rules);
   if (!(intro > 0)) intro = GetTimerSeconds(r, s.Format, std::string_view("INT\0", 4), rules);
   double segue = RoundHalfEven(GetTimerSeconds(r, s.Format, "SEGs", rules));
   if (segue == 0) segue = GetTimerSeconds(r, s.Format, "SEG ", rules);
   if (intro + segue < 0) return;
-  static constexpr const char* kIds[] = {"INT ", "AUDs", "AUDe", "SEGs", "SEGe"};
-  for (int i = 0; i < 5; ++i) {
-    SetFixedText(r.PostTimers[i].Id, kIds[i]);
+  for (std::size_t i = 0; i < kStandardTimerIds.size(); ++i) {
+    SetFixedText(r.PostTimers[i].Id, kStandardTimerIds[i]);
     r.PostTimers[i].Value = 0;
   }
   const std::string length = AudioLengthText(static_cast<uint32_t>(s.Layout.AudioBytes), s.Format, false);
@@ -67,7 +54,7 @@ std::string WithoutLeadingZero(std::string t) {
 void RivendellUserDef(JobContext& ctx) {
   auto& s = ctx.session;
   auto& r = s.Cart;
-  const auto rules = CurrentTimerRules(ctx);
+  const auto rules = ctx.timerRules();
   const int32_t intro = RoundHalfEven(GetTimerSeconds(r, s.Format, "INT ", rules));
   int32_t segue = RoundHalfEven(GetTimerSeconds(r, s.Format, "SEGs", rules));
   if (segue == 0) segue = RoundHalfEven(GetTimerSeconds(r, s.Format, "SEG ", rules));
@@ -80,7 +67,10 @@ void RivendellUserDef(JobContext& ctx) {
   if (ReadNumberPrefix(client) != 0) SetFixedTextNulPadded(r.UserDef, CleanText(r.UserDef) + "/" + client);
 }
 
-// The cart targets take an empty artist and title from the LIST/INFO values.
+}  // namespace
+
+// ---- destination steps named by the table of systems ------------------------------------------
+
 void FillFromListInfo(JobContext& ctx) {
   auto& s = ctx.session;
   if (CleanText(s.Cart.Artist).empty()) SetFixedTextNulPadded(s.Cart.Artist, s.ListInfo.Get("IART"));
@@ -91,14 +81,14 @@ void FillFromListInfo(JobContext& ctx) {
   if (ctx.settings.LevelActive) s.Cart.LevelReference = ctx.settings.Level;
 }
 
-void CloseUserDefWithCold(CartRecord& r) {
+void CloseUserDefWithCold(JobContext& ctx) {
+  auto& r = ctx.session.Cart;
   const std::string u = CleanText(r.UserDef);
   if (!u.empty() && u.back() == '/') SetFixedTextNulPadded(r.UserDef, u + "C");
 }
 
-// MediaTouch keeps only the intro and segue timers, the segue under the id "SEG ".
-void MediaTouchTimers(CartRecord& r) {
-  for (auto& t : r.PostTimers) {
+void KeepMediaTouchTimers(JobContext& ctx) {
+  for (auto& t : ctx.session.Cart.PostTimers) {
     const std::string id(t.Id.view());
     if (id == "SEGs") {
       SetFixedText(t.Id, "SEG ");
@@ -109,50 +99,32 @@ void MediaTouchTimers(CartRecord& r) {
   }
 }
 
-// The target's chunks, chosen by its code; may adjust the record first.
-TargetChunks PrepareTarget(JobContext& ctx) {
-  auto& s = ctx.session;
-  auto& r = s.Cart;
-  const FormatCode to = ctx.settings.ToCode;
-  TargetChunks chunks;
-  if (to == code::kWavPcm) return chunks;  // no metadata chunk
-  switch (to) {
-    case code::kCartChunk:
-    case code::kPlayItLive:
-      FillFromListInfo(ctx);
-      break;
-    case code::kStationPlaylist:
-    case code::kBsiSimian:
-      CloseUserDefWithCold(r);
-      break;
-    case code::kMediaTouch:
-      MediaTouchTimers(r);
-      break;
-    default:
-      break;
-  }
-  if (ctx.settings.FromCode == code::kMp3) MarkMp3Producer(r);
-  chunks.before = RenderCartChunk(r);
-  if (to == code::kPlayItLive) {
-    chunks.after = BuildListInfoPlayItLive(r, s.ListInfo, CurrentListInfoInputs(ctx));
-  } else if (to == code::kBsiSimian) {
-    chunks.after = BuildListInfoGeneral(r, s.ListInfo, CurrentListInfoInputs(ctx));
-  }
-  return chunks;
+std::string CartChunk(JobContext& ctx) {
+  if (ctx.source().files != SourceFiles::Mp3) return RenderCartChunk(ctx.session.Cart);
+  CartRecord marked = ctx.session.Cart;
+  MarkMp3Producer(marked);
+  return RenderCartChunk(marked);
 }
 
-}  // namespace
+std::string ListInfoForPlayItLive(JobContext& ctx) {
+  return BuildListInfoPlayItLive(ctx.session.Cart, CurrentListInfoInputs(ctx));
+}
+
+std::string ListInfoGeneral(JobContext& ctx) {
+  return BuildListInfoGeneral(ctx.session.Cart, ctx.session.ListInfo, CurrentListInfoInputs(ctx));
+}
+
+// ---- the assembly -----------------------------------------------------------------------------
 
 int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& destination) {
   auto& s = ctx.session;
-  const FormatCode from = ctx.settings.FromCode;
-  const FormatCode to = ctx.settings.ToCode;
-  if (!TargetWritersAvailable(to)) {
+  const SourceSystem& from = ctx.source();
+  const TargetSystem& to = ctx.target();
+  if (!IsAvailable(FormatList::To, ctx.settings.ToCode, ctx.settings.ToText)) {
     throw ProcessError(errnum::kFormatNotAvailable,
                        "Writing \"" + ctx.settings.ToText + "\" files is not available in this version.");
   }
-
-  if (from == code::kMaestro) {
+  if (!from.audioCopied) {
     // Where a .daf file's audio starts and how it is coded is not known well enough to copy it.
     throw ProcessError(errnum::kFormatNotAvailable,
                        "Converting \"" + ctx.settings.FromText +
@@ -160,7 +132,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
   }
 
   // A Storq/Air Force source gets its record completed for the destination.
-  if (from == code::kWavPcm && s.Flags.AirForceFound) FillAirRecordForDestination(ctx);
+  if (from.plainWav && s.Flags.AirForceFound) FillAirRecordForDestination(ctx);
 
   // From here on a problem fails the file, as a failed write does.
   const auto fail = [&](const std::string& why) -> int16_t {
@@ -174,10 +146,12 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
 
   TargetChunks chunks;
   try {
-    if (from == code::kMyriad || from == code::kMediaTouch) RebuildTimers(ctx);
-    if (IsRivendellProducer(s.Cart) && from == code::kWavPcm && to == code::kCartChunk) RivendellUserDef(ctx);
+    if (from.rebuildsTimers) RebuildTimers(ctx);
+    if (IsRivendellProducer(s.Cart) && from.plainWav && to.plainCart) RivendellUserDef(ctx);
     PrepareCartForWrite(s.Cart);
-    chunks = PrepareTarget(ctx);
+    if (to.adjust) to.adjust(ctx);
+    if (to.before) chunks.before = to.before(ctx);
+    if (to.after) chunks.after = to.after(ctx);
   } catch (const std::exception& e) {
     return fail(e.what());
   }

@@ -13,7 +13,4 @@ namespace airfoldex {
 int16_t AssembleDestination(JobContext& ctx, const std::filesystem::path& source,
                             std::filesystem::path& destination);
 
-// True when the writers of this target system are part of this build.
-bool TargetWritersAvailable(FormatCode toCode);
-
 }  // namespace airfoldex

@@ -6,62 +6,64 @@ namespace airfoldex {
 namespace {
 
 // Built in groups, one per system, in a fixed order; the stored selections are positions, so
-// this order is part of the settings file format.
+// this order is part of the settings file format. The third column says whether this version
+// reads (FROM) or writes (TO) the entry's system: "Storq/Air Force" shares its code with plain
+// WAVs, but its own block is not read yet.
 constexpr std::array<CatalogueEntry, 23> kFromList = {{
     // MP3
-    {"MP3", code::kMp3},
-    {"MP3 BSI/Simian", code::kMp3},
+    {"MP3", code::kMp3, false},
+    {"MP3 BSI/Simian", code::kMp3, false},
     // WAV
-    {"WAV/PCM", code::kWavPcm},
-    {"WAV w/ID3", code::kWavWithId3},
-    {"TM Century", code::kWavPcm},
-    {"Storq/Air Force", code::kWavPcm},
+    {"WAV/PCM", code::kWavPcm, true},
+    {"WAV w/ID3", code::kWavWithId3, true},
+    {"TM Century", code::kWavPcm, true},
+    {"Storq/Air Force", code::kWavPcm, true},
     // CART/DJB
-    {"CART", code::kCartChunk},
-    {"DJB", code::kCartChunk},
-    {"WideOrbit/Scott", code::kWideOrbitScott},
-    {"ENCO", code::kEnco},
-    {"RCS NextGen/Zetta", code::kNextGenZetta},
+    {"CART", code::kCartChunk, true},
+    {"DJB", code::kCartChunk, true},
+    {"WideOrbit/Scott", code::kWideOrbitScott, true},
+    {"ENCO", code::kEnco, true},
+    {"RCS NextGen/Zetta", code::kNextGenZetta, true},
     // Arrakis/NextKast
-    {"Arrakis", code::kArrakis},
-    {"NextKast", code::kArrakis},
+    {"Arrakis", code::kArrakis, true},
+    {"NextKast", code::kArrakis, true},
     // PlayItLive/PlayoutONE
-    {"PlayItLive", code::kPlayItLive},
-    {"PlayoutONE/Pro", code::kPlayItLive},
-    {"AudioVault", code::kAudioVault},
-    {"MediaTouch", code::kMediaTouch},
-    {"Rivendell", code::kRivendell},
-    {"StationPlaylist", code::kStationPlaylist},
-    {"BSI/Simian", code::kBsiSimian},
-    {"Myriad", code::kMyriad},
-    {"Maestro", code::kMaestro},
-    {"Use CSV file to populate Meta-Data", code::kCsvMetadata},
+    {"PlayItLive", code::kPlayItLive, true},
+    {"PlayoutONE/Pro", code::kPlayItLive, true},
+    {"AudioVault", code::kAudioVault, true},
+    {"MediaTouch", code::kMediaTouch, true},
+    {"Rivendell", code::kRivendell, true},
+    {"StationPlaylist", code::kStationPlaylist, true},
+    {"BSI/Simian", code::kBsiSimian, true},
+    {"Myriad", code::kMyriad, true},
+    {"Maestro", code::kMaestro, true},
+    {"Use CSV file to populate Meta-Data", code::kCsvMetadata, false},
 }};
 
 // The TO list leaves out the MP3 group, adds "RadioDJ" to the CART group, "AudioVault11" to the
 // AudioVault group and "LIST Chunk" to the BSI/Simian group, and closes with the report.
 constexpr std::array<CatalogueEntry, 21> kToList = {{
-    {"WAV/PCM", code::kWavPcm},
-    {"CART Chunk", code::kCartChunk},
-    {"DJB", code::kCartChunk},
-    {"RadioDJ", code::kCartChunk},
-    {"WideOrbit/Scott", code::kWideOrbitScott},
-    {"ENCO", code::kEnco},
-    {"RCS NextGen/Zetta", code::kNextGenZetta},
-    {"Arrakis", code::kArrakis},
-    {"NextKast", code::kArrakis},
-    {"PlayItLive", code::kPlayItLive},
-    {"PlayoutONE/Pro", code::kPlayItLive},
-    {"AudioVault", code::kAudioVault},
-    {"AudioVault11", code::kAudioVault},
-    {"MediaTouch", code::kMediaTouch},
-    {"Rivendell", code::kRivendell},
-    {"StationPlaylist", code::kStationPlaylist},
-    {"BSI/Simian", code::kBsiSimian},
-    {"LIST Chunk", code::kBsiSimian},
-    {"Myriad", code::kMyriad},
-    {"Maestro", code::kMaestro},
-    {"Generate Report Only", code::kReportOnly},
+    {"WAV/PCM", code::kWavPcm, true},
+    {"CART Chunk", code::kCartChunk, true},
+    {"DJB", code::kCartChunk, true},
+    {"RadioDJ", code::kCartChunk, true},
+    {"WideOrbit/Scott", code::kWideOrbitScott, false},
+    {"ENCO", code::kEnco, false},
+    {"RCS NextGen/Zetta", code::kNextGenZetta, false},
+    {"Arrakis", code::kArrakis, false},
+    {"NextKast", code::kArrakis, false},
+    {"PlayItLive", code::kPlayItLive, true},
+    {"PlayoutONE/Pro", code::kPlayItLive, true},
+    {"AudioVault", code::kAudioVault, false},
+    {"AudioVault11", code::kAudioVault, false},
+    {"MediaTouch", code::kMediaTouch, true},
+    {"Rivendell", code::kRivendell, false},
+    {"StationPlaylist", code::kStationPlaylist, true},
+    {"BSI/Simian", code::kBsiSimian, true},
+    {"LIST Chunk", code::kBsiSimian, true},
+    {"Myriad", code::kMyriad, false},
+    {"Maestro", code::kMaestro, false},
+    {"Generate Report Only", code::kReportOnly, true},
 }};
 
 const CatalogueEntry* At(FormatList list, int position) {
@@ -103,6 +105,16 @@ bool IsAudioVault11(int toPosition) {
 bool IsSameFormatText(int fromPosition, int toPosition) {
   const auto from = SelectedText(FormatList::From, fromPosition);
   return !from.empty() && from == SelectedText(FormatList::To, toPosition);
+}
+
+bool IsAvailable(FormatList list, FormatCode code, std::string_view text) {
+  const CatalogueEntry* first = nullptr;
+  for (const auto& e : Entries(list)) {
+    if (e.code != code) continue;
+    if (e.text == text) return e.available;
+    if (!first) first = &e;
+  }
+  return first && first->available;
 }
 
 }  // namespace airfoldex

@@ -16,6 +16,7 @@ namespace airfoldex {
 struct CatalogueEntry {
   std::string_view text;
   FormatCode code;
+  bool available;  // this version reads (FROM) or writes (TO) the entry's system
 };
 
 enum class FormatList { From, To };
@@ -35,6 +36,10 @@ std::optional<int> FindEntry(FormatList list, std::string_view text);
 // Selections restored when the settings hold nothing: FROM "MP3", TO "CART Chunk".
 inline constexpr int kDefaultFromPosition = 0;
 inline constexpr int kDefaultToPosition = 1;
+
+// Whether the entry with this code and text is available; for a text that names no entry of the
+// code, whether the code's first entry is.
+bool IsAvailable(FormatList list, FormatCode code, std::string_view text);
 
 // "AudioVault11" is the one TO entry whose text changes behaviour: it copies Artist into ClientID.
 bool IsAudioVault11(int toPosition);

@@ -2,6 +2,8 @@
 
 #include "engine/acquisition.h"
 #include "engine/job_context.h"
+#include "riff/cart.h"
+#include "riff/source_file.h"
 
 namespace airfoldex {
 
@@ -40,7 +42,7 @@ InspectedFile InspectSource(const std::filesystem::path& path, FormatCode fromCo
                             const std::string& fromText) {
   InspectedFile out;
   out.Path = path;
-  out.Chunks = WalkChunks(path, &out.ChunkListWellFormed);
+  out.Chunks = WalkChunks(SourceFile(path), &out.ChunkListWellFormed);
 
   JobSettings settings;
   settings.FromCode = fromCode;
@@ -61,27 +63,14 @@ InspectedFile InspectSource(const std::filesystem::path& path, FormatCode fromCo
 }
 
 std::vector<std::pair<std::string, std::string>> RecordTextFields(const CartRecord& r) {
-  return {
-      {"ChunkId", CleanText(r.ChunkId)},
-      {"Version", CleanText(r.Version)},
-      {"Title", CleanText(r.Title)},
-      {"Artist", CleanText(r.Artist)},
-      {"CutID", CleanText(r.CutID)},
-      {"ClientID", CleanText(r.ClientID)},
-      {"Category", CleanText(r.Category)},
-      {"Classification", CleanText(r.Classification)},
-      {"OutCue", CleanText(r.OutCue)},
-      {"StartDate", CleanText(r.StartDate)},
-      {"StartTime", CleanText(r.StartTime)},
-      {"EndDate", CleanText(r.EndDate)},
-      {"EndTime", CleanText(r.EndTime)},
-      {"ProducerAppID", CleanText(r.ProducerAppID)},
-      {"ProducerAppVersion", CleanText(r.ProducerAppVersion)},
-      {"UserDef", CleanText(r.UserDef)},
-      {"Reserved", CleanText(r.Reserved)},
-      {"URL", CleanText(r.URL)},
-      {"TagText", CleanText(r.TagText)},
-  };
+  std::vector<std::pair<std::string, std::string>> out{{"ChunkId", CleanText(r.ChunkId)}};
+  VisitCartFields(r, [&](const CartField& field, const auto& value) {
+    if constexpr (!std::is_same_v<std::decay_t<decltype(value)>, int32_t>) {
+      if (field.role != CartFieldRole::TimerId) out.emplace_back(field.name, CleanText(value));
+    }
+  });
+  out.emplace_back("TagText", CleanText(r.TagText));
+  return out;
 }
 
 }  // namespace airfoldex

@@ -5,8 +5,8 @@
 
 #include "engine/acquisition.h"
 #include "engine/assembly.h"
-#include "model/paths.h"
 #include "engine/results_log.h"
+#include "model/paths.h"
 
 namespace airfoldex {
 
@@ -25,16 +25,22 @@ LocalDateTime SystemClock::Now() {
 
 namespace {
 
-bool Listable(FormatCode from, std::string_view name) {
-  const std::string lower = ToLowerAscii(name);
-  const auto ends = [&](std::string_view suffix) {
-    return lower.size() >= suffix.size() &&
-           lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
-  };
-  if (from == code::kMaestro) return ends(".daf");
-  if (from == code::kMp3) return ends(".mp3");
-  return ends(".wav") || (from == code::kCsvMetadata && ends(".mts"));
+bool Listable(SourceFiles files, std::string_view name) {
+  switch (files) {
+    case SourceFiles::Daf:
+      return EndsWithNoCase(name, ".daf");
+    case SourceFiles::Mp3:
+      return EndsWithNoCase(name, ".mp3");
+    case SourceFiles::WavAndMts:
+      return EndsWithNoCase(name, ".wav") || EndsWithNoCase(name, ".mts");
+    case SourceFiles::Wav:
+      break;
+  }
+  return EndsWithNoCase(name, ".wav");
 }
+
+// The text replacements of MACRO.txt apply to destination names; they arrive with their format.
+void ApplyTextReplacements(JobContext&) {}
 
 }  // namespace
 
@@ -43,7 +49,7 @@ int Job::ListSourceFiles() {
   const auto& settings = ctx_.settings;
   if (!settings.SourceFolder.empty()) {
     for (auto& name : ListFilesSorted(UserPath(settings.SourceFolder))) {
-      if (Listable(settings.FromCode, name)) listing_.push_back(std::move(name));
+      if (Listable(ctx_.source().files, name)) listing_.push_back(std::move(name));
     }
   }
   ctx_.ui.ShowSourceCount(static_cast<int>(listing_.size()));
@@ -95,7 +101,28 @@ Job::Prep Job::SetUpRenaming() {
 
 void Job::RenameDestination() {}
 
-void Job::ApplyTextReplacements() {}
+std::vector<std::string> Job::NotAvailable() const {
+  const auto& settings = ctx_.settings;
+  std::vector<std::string> missing;
+  if (!IsAvailable(FormatList::From, settings.FromCode, settings.FromText)) {
+    missing.push_back("Reading \"" + settings.FromText + "\" sources is not available in this version.");
+  }
+  // Options whose steps are not part of this build: converting without them would write files
+  // under other names or with other values than the person asked for.
+  const std::pair<bool, const char*> options[] = {
+      {settings.AutoIncrement, "Auto Increment #"},
+      {settings.RenameCutId, "Rename CutID / Cut #"},
+      {settings.RenameFileName, "Rename Filename"},
+      {settings.UseFileNaming, "Use Filename Naming"},
+      {settings.UseCutIdForFileName, "Use CutID for filename"},
+      {settings.GetDataFromFileName, "Get Data from Filename"},
+      {macroFilePresent_, "the text replacements of MACRO.txt"},
+  };
+  for (const auto& [on, name] : options) {
+    if (on) missing.push_back(std::string("\"") + name + "\" is not available in this version.");
+  }
+  return missing;
+}
 
 Job::Prep Job::Prepare(JobOutcome& outcome) {
   auto& settings = ctx_.settings;
@@ -118,8 +145,13 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
     settings.PilCsvMode = false;
     ListSourceFiles();
   });
-  ctx_.Guard(2, [&] { settings.MacrosLoaded = LoadTextReplacements(); });
-  if (settings.FromCode == code::kCsvMetadata) {
+  ctx_.Guard(2, [&] {
+    settings.MacrosLoaded = LoadTextReplacements();
+    std::error_code ec;
+    macroFilePresent_ =
+        fs::is_regular_file(FindCaseInsensitive(UserPath(settings.SourceFolder), "MACRO.txt"), ec);
+  });
+  if (ctx_.source().needsCsvFile) {
     ctx_.Guard(2, [&] { result = FindCsvMetadataFile(outcome); });
     if (result != Prep::Continue) return result;
   }
@@ -155,7 +187,7 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
       ctx_.store.WriteSetting(kSettingsSection, "Log", settings.LogPath);
     });
   }
-  if (settings.FromCode == code::kEnco) {
+  if (ctx_.source().needsEncoDatabase) {
     ctx_.Guard(2, [&] {
       ui.SetStatusText("Reading ENCO database. Please wait...");
       ui.YieldToUi();
@@ -184,35 +216,40 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
 
 void Job::Convert() {
   auto& s = ctx_.session;
-  auto& settings = ctx_.settings;
   // A conversion interrupted by an error counts as failed.
   s.File.FileResult = false;
   s.File.FileResultSet = true;
 
-  if (settings.ToCode == code::kReportOnly) {
+  if (!ctx_.target().writesFile) {
     // The report is the log line: nothing is written, and the log values come from the record.
     s.File.FileResult = true;
     s.File.RecordBuilt = true;
     return;
   }
-  if (settings.FromCode == code::kMp3 || settings.FromCode == code::kWavWithId3) {
-    AcquireLate(ctx_);
-    ctx_.ui.YieldToUi();
-    if (settings.FromCode == code::kMp3) {
-      throw ProcessError(errnum::kFormatNotAvailable,
-                         "Decoding \"" + settings.FromText + "\" sources is not available in this version.");
-    } else {
-      s.File.FileResult = AssembleDestination(ctx_, s.File.SourcePath, s.File.DestinationPath) == -1;
-    }
-    return;
+  const FileStep convert = ctx_.source().convert;
+  if (!convert) {
+    throw ProcessError(errnum::kFormatNotAvailable, "Converting \"" + ctx_.settings.FromText +
+                                                        "\" sources is not available in this version.");
   }
-  if (settings.MacrosLoaded) ApplyTextReplacements();
+  convert(ctx_);
+}
+
+void ConvertWav(JobContext& ctx) {
+  auto& s = ctx.session;
+  if (ctx.settings.MacrosLoaded) ApplyTextReplacements(ctx);
   std::string dest = s.File.DestinationPath.string();
   if (EndsWithNoCase(dest, ".mts")) {
     dest = ReplaceAll(ReplaceAll(std::move(dest), ".mts", ".wav"), ".MTS", ".wav");
     s.File.DestinationPath = dest;
   }
-  s.File.FileResult = AssembleDestination(ctx_, s.File.SourcePath, s.File.DestinationPath) == -1;
+  s.File.FileResult = AssembleDestination(ctx, s.File.SourcePath, s.File.DestinationPath) == -1;
+}
+
+void ConvertWavWithId3(JobContext& ctx) {
+  auto& s = ctx.session;
+  AcquireLate(ctx);
+  ctx.ui.YieldToUi();
+  s.File.FileResult = AssembleDestination(ctx, s.File.SourcePath, s.File.DestinationPath) == -1;
 }
 
 void Job::ConvertFile(int index) {
@@ -232,7 +269,18 @@ void Job::ConvertFile(int index) {
     s.File.DestinationPath = UserPath(settings.DestinationFolder) / name;
   });
 
-  AcquireSource(ctx_);
+  // A source system or an option that this version lacks fails every file with a report that
+  // names it (shown once per job).
+  const std::vector<std::string> missing = NotAvailable();
+  if (!missing.empty()) {
+    for (const auto& what : missing) {
+      ctx_.Guard(5, [&] { throw ProcessError(errnum::kFormatNotAvailable, what); });
+    }
+    s.File.FileResult = false;
+    s.File.FileResultSet = true;
+  } else {
+    AcquireSource(ctx_);
+  }
   const bool acquisitionFailed = s.File.FileResultSet && !s.File.FileResult;
 
   if (!acquisitionFailed) {
@@ -240,7 +288,7 @@ void Job::ConvertFile(int index) {
     if (abort_) return;  // neither passed nor failed
     ctx_.Guard(17, [&] { RenameDestination(); });
     ctx_.Guard(18, [&] { Convert(); });
-    if (settings.ToCode != code::kReportOnly) ctx_.Guard(18, [&] { SetLogEndingAfterConversion(s); });
+    if (ctx_.target().writesFile) ctx_.Guard(18, [&] { SetLogEndingAfterConversion(s); });
   }
 
   ctx_.Guard(19, [&] { ComputeLogValues(ctx_); });
@@ -262,7 +310,9 @@ void Job::ConvertFile(int index) {
     });
   }
   ctx_.Guard(21, [&] {
-    if (s.File.CopyToFailed) CopyToFailedFolder(UserPath(settings.SourceFolder), name);
+    if (s.File.CopyToFailed && !CopyToFailedFolder(UserPath(settings.SourceFolder), name)) {
+      ctx_.Note("failed-copy", "the source could not be copied into the FAILED folder");
+    }
   });
 }
 

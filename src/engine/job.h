@@ -51,7 +51,8 @@ class Job {
   bool LoadEncoDatabase(int& records);
   Prep SetUpRenaming();
   void RenameDestination();
-  void ApplyTextReplacements();
+  // Why the current job cannot convert its files: a source system or an option not built.
+  std::vector<std::string> NotAvailable() const;
   void ConvertFile(int index);
   void Convert();
   void EndJob(JobOutcome& outcome);
@@ -62,6 +63,7 @@ class Job {
   bool aborted_ = false;
   bool declined_ = false;
   bool logWriteFailed_ = false;
+  bool macroFilePresent_ = false;
   int passed_ = 0;
   int failed_ = 0;
 };

@@ -13,8 +13,10 @@
 
 #include "engine/job_settings.h"
 #include "engine/session.h"
+#include "engine/systems.h"
 #include "engine/user_interface.h"
 #include "model/errors.h"
+#include "model/time_text.h"
 #include "settings/settings_store.h"
 
 namespace airfoldex {
@@ -33,9 +35,24 @@ struct JobContext {
   // Error Stops OFF silences the per-file boxes, so a person always learns why files fail.
   std::set<std::string> formatReportsShown;
 
+  // The rows of the chosen source and target systems.
+  const SourceSystem& source() const { return SourceSystemFor(settings.FromCode); }
+  const TargetSystem& target() const { return TargetSystemFor(settings.ToCode); }
+
+  // How the timer reader treats the current file's timers: Myriad intro timers hold tenths until
+  // the destination assembly rebuilds them.
+  TimerReadRules timerRules() const {
+    return TimerReadRules{source().myriadTimers && !session.File.TimersRebuilt};
+  }
+
+  // Records what a step of the current file skipped or could not do.
+  void Note(std::string code, std::string text) {
+    session.FileDiagnostics.push_back(Diagnostic{std::move(code), "", 0, std::move(text)});
+  }
+
   // Runs one operation as stage `stepNumber`. An error it raises ends that operation only: it is
-  // reported with the stage number (unless Error Stops OFF) and the caller goes on with the next
-  // operation. Returns false when the operation was cut short by an error.
+  // noted for the file, reported with the stage number (unless Error Stops OFF) and the caller
+  // goes on with the next operation. Returns false when the operation was cut short by an error.
   template <typename Op>
   bool Guard(int stepNumber, Op&& op) {
     step = stepNumber;
@@ -56,7 +73,8 @@ struct JobContext {
     return false;
   }
 
-  // "Error Line:<step> Err#<number> <description>", title "Airfoldex-Process Error".
+  // "Error Line:<step> Err#<number> <description>", title "Airfoldex-Process Error"; also noted
+  // for the current file.
   void ReportProcessError(int number, std::string_view description);
 };
 

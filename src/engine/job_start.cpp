@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "model/paths.h"
 #include "engine/results_log.h"
+#include "model/paths.h"
 
 namespace airfoldex {
 
@@ -69,7 +69,7 @@ StartResult JobStarter::OnConvertClick(int fromPosition, int toPosition) {
       return result;
     }
   }
-  if (from == code::kEnco) {
+  if (SourceSystemFor(from).needsEncoDatabase) {
     ui_.ShowEncoDatabaseDialog(settings_.EncoDatabasePath);
     if (!fs::is_regular_file(UserPath(settings_.EncoDatabasePath), ec)) {
       Refuse(result, "Enco Database", "Please try again. Database not found.", MessageButtons::OkCancel);

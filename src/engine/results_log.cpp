@@ -7,7 +7,6 @@
 #include <fstream>
 #include <limits>
 
-#include "engine/catalogue.h"
 #include "model/paths.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
@@ -17,6 +16,8 @@ namespace airfoldex {
 namespace fs = std::filesystem;
 
 void JobContext::ReportProcessError(int number, std::string_view description) {
+  session.FileDiagnostics.push_back(
+      Diagnostic{"process-error", "", 0, "step " + std::to_string(step) + ": " + std::string(description)});
   if (number == errnum::kFormatNotAvailable) {
     if (!formatReportsShown.insert(std::string(description)).second) return;
   } else if (settings.ErrorStopsOff) {
@@ -47,14 +48,10 @@ namespace {
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
-TimerReadRules ReadRules(const JobContext& ctx) {
-  return TimerReadRules{ctx.settings.FromCode == code::kMyriad && !ctx.session.File.TimersRebuilt};
-}
-
 // Intro, segue and length from the post timers, in seconds as decimal text.
 void TimesFromTimers(JobContext& ctx) {
   auto& s = ctx.session;
-  const auto rules = ReadRules(ctx);
+  const auto rules = ctx.timerRules();
   s.Log.LogIntro = NumberText(GetTimerSeconds(s.Cart, s.Format, "INT ", rules));
   const double segue = GetTimerSeconds(s.Cart, s.Format, "SEGs", rules);
   s.Log.LogSegue = segue < 0 ? "0" : NumberText(segue);
@@ -94,8 +91,9 @@ void SetLogEndingAfterConversion(Session& session) {
 
 void ComputeLogValues(JobContext& ctx) {
   auto& s = ctx.session;
+  const SourceSystem& source = ctx.source();
   if (s.Flags.CartFound || s.File.RecordBuilt) {
-    if (ctx.settings.FromCode == code::kMaestro) {
+    if (source.maestroLog) {
       const auto& intro = s.Maestro.Intro;
       s.Log.LogIntro = intro.size() > 3 ? intro.substr(intro.size() - 3) : intro;
       s.Log.LogSegue = DropLeadingZero(s.Maestro.Segue);
@@ -103,43 +101,50 @@ void ComputeLogValues(JobContext& ctx) {
     } else {
       TimesFromTimers(ctx);
     }
-    // Some systems keep two characters before the timing notation ("xx:05/3:00/C").
-    const auto userDef = s.Cart.UserDef.view();
-    if (userDef[2] == ':') SetFixedTextNulPadded(s.Cart.UserDef, std::string(userDef.substr(2)));
-    s.Log.LogEnding = Contains(s.Cart.UserDef.view(), 'C') ? "C" : "F";
-  } else if (ctx.settings.FromCode == code::kWavPcm && s.Flags.AirForceFound) {
+    // Some systems keep two characters before the timing notation ("xx:05/3:00/C"); the log
+    // shows the notation without them.
+    std::string userDef(s.Cart.UserDef.view());
+    if (userDef[2] == ':') userDef = userDef.substr(2);
+    s.File.LogUserDef = CleanText(userDef);
+    s.Log.LogEnding = Contains(userDef, 'C') ? "C" : "F";
+  } else if (source.plainWav && s.Flags.AirForceFound) {
     TimesFromTimers(ctx);
     s.Log.LogEnding = Contains(s.Cart.UserDef.view(), 'F') ? "F" : "C";
   }
 }
 
-std::string BuildOutcomeLine(JobContext& ctx, bool success) {
-  auto& s = ctx.session;
+std::string BuildOutcomeLine(const JobContext& ctx, bool success) {
+  const auto& s = ctx.session;
   const auto& settings = ctx.settings;
-
-  if (CleanText(s.Cart.CutID).empty()) {
-    const std::string& name = s.File.FileName;
-    const std::string stem = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
-    SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(stem));
-  }
+  const SourceSystem& source = ctx.source();
   if (settings.LogFailuresOnly) return {};
 
-  if (success && settings.FromCode != code::kMaestro) {
-    std::string dest = ReplaceAll(s.File.DestinationPath.string(), ".mp3", ".wav");
-    s.File.DestinationPath = ReplaceAll(std::move(dest), ".MP3", ".wav");
+  // A record without a cut number logs the source name without its extension.
+  std::string cutId = CleanText(s.Cart.CutID);
+  if (cutId.empty()) {
+    const std::string& name = s.File.FileName;
+    FixedText<64> stem;
+    SetFixedTextNulPadded(stem,
+                          Utf8ToCp1252(name.size() > 4 ? name.substr(0, name.size() - 4) : std::string()));
+    cutId = CleanText(stem);
+  }
+  // A decoded MP3 is logged under the name of the WAV written for it.
+  std::string destination = s.File.DestinationPath.string();
+  if (success && !source.maestroLog) {
+    destination = ReplaceAll(ReplaceAll(std::move(destination), ".mp3", ".wav"), ".MP3", ".wav");
   }
 
-  const std::string destName = s.File.DestinationPath.filename().string();
+  const std::string destName = fs::path(destination).filename().string();
   const std::string srcName = s.File.SourcePath.filename().string();
-  const std::string cutId = Cp1252ToUtf8(CleanText(s.Cart.CutID));
   const std::string title = Cp1252ToUtf8(WithoutCommas(CleanText(s.Cart.Title)));
   const std::string artist = Cp1252ToUtf8(WithoutCommas(CleanText(s.Cart.Artist)));
-  const std::string userDef = Cp1252ToUtf8(CleanText(s.Cart.UserDef));
+  const std::string userDef =
+      Cp1252ToUtf8(s.File.LogUserDef ? *s.File.LogUserDef : CleanText(s.Cart.UserDef));
 
   // Some systems' logs carry the times as the readers left them rather than as minutes and seconds.
   const bool rawTimes =
-      success && (settings.FromCode == code::kBsiSimian || settings.FromCode == code::kWideOrbitScott ||
-                  (settings.FromCode == code::kPlayItLive && settings.ToCode == code::kNextGenZetta));
+      success && (source.logTimes == LogTimes::AsRead ||
+                  (source.logTimes == LogTimes::AsReadIntoXmldat && ctx.target().writesXmldat));
   std::string intro, segue, length;
   if (rawTimes) {
     intro = s.Log.LogIntro;
@@ -151,9 +156,9 @@ std::string BuildOutcomeLine(JobContext& ctx, bool success) {
     length = FormattedTime(s.Log.LogLength, false);
   }
 
-  return std::string(success ? "SUCCESS," : "FAILED,") + destName + "," + srcName + "," + cutId + "," +
-         title + "," + artist + "," + userDef + "," + intro + "," + segue + "," + length + "," +
-         s.Log.LogEnding + "," + GeneralDateText(ctx.clock.Now());
+  return std::string(success ? "SUCCESS," : "FAILED,") + destName + "," + srcName + "," +
+         Cp1252ToUtf8(cutId) + "," + title + "," + artist + "," + userDef + "," + intro + "," + segue + "," +
+         length + "," + s.Log.LogEnding + "," + GeneralDateText(ctx.clock.Now());
 }
 
 bool LogOutcome(JobContext& ctx, bool success) {

@@ -20,12 +20,12 @@ bool AppendLogLine(const std::filesystem::path& logPath, std::string_view text, 
 // Right after the conversion step of every target but the report: the ending from UserDef.
 void SetLogEndingAfterConversion(Session& session);
 
-// Works out the file's intro, segue, length and ending for its log line.
+// Works out the file's intro, segue, length and ending for its log line, and the UserDef it shows.
 void ComputeLogValues(JobContext& ctx);
 
-// The file's SUCCESS or FAILED line, or empty when Log Failures Only suppresses it. Also gives a
-// record without CutID the source name without its extension as CutID.
-std::string BuildOutcomeLine(JobContext& ctx, bool success);
+// The file's SUCCESS or FAILED line, or empty when Log Failures Only suppresses it. A record
+// without CutID logs the source name without its extension as CutID; the record is not changed.
+std::string BuildOutcomeLine(const JobContext& ctx, bool success);
 
 // Builds the outcome line and appends it to the log. False when a line was due and could not be
 // written.

@@ -1,17 +1,23 @@
 #pragma once
 
-// The records that live for a whole run and that every step of a file reads and writes. The job
-// passes one Session explicitly; nothing of it is global. Lifetimes:
-// - Cart, Flags and File are blanked at the top of every file.
-// - Log values are cleared at the top of every file too, so no file logs another file's timings.
-// - The LIST/INFO values and the DISP record are blanked by their readers and, besides, at the top
-//   of every file, so a file that is not read as a WAV never writes another file's values.
-// - Format and Layout are overwritten by the identification of each WAV source.
+// The records that every step of a file reads and writes, passed explicitly by the job; nothing
+// of it is global. Their lifetimes, in one place:
+// - Everything here belongs to the current file and is blanked by BeginFile at the top of every
+//   file: the record, the presence flags, the file's state, the values the readers leave, the log
+//   values and the diagnostics. No file logs or writes another file's values.
+// - Format and Layout are overwritten by the identification of each WAV source (and by the header
+//   of a .daf source, which sets only some of the format's values).
+// - The tables a job loads at its start (ENCO cut table, CSV rows, rename list, text
+//   replacements) live with the job and arrive with their formats.
+// Data flows one way: the readers fill their own values, the source chain merges them into the
+// record, the destination assembly renders the record, the log reads the record.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "model/cart_record.h"
+#include "model/diagnostics.h"
 #include "model/log_values.h"
 #include "model/wave_format.h"
 #include "riff/disp.h"
@@ -57,6 +63,8 @@ struct FileState {
   bool CopyToFailed = false;
   bool CsvRecordMissing = false;
   bool TimersRebuilt = false;  // the destination assembly rebuilt the post timers
+  // The record's UserDef as the log line shows it, once the log values are worked out.
+  std::optional<std::string> LogUserDef;
 };
 
 struct Session {
@@ -65,18 +73,22 @@ struct Session {
   FileState File;
   WaveFormat Format;
   WavLayout Layout;
+  // The cart chunk as read, before any rule changed the record: records rebuilt from other
+  // values keep the texts it carried.
+  std::optional<CartRecord> CartChunk;
   LogValues Log;
   ListInfoValues ListInfo;
   DispRecord Disp;
   ApeValues Ape;
   MaestroLogTexts Maestro;
-  Diagnostics FileDiagnostics;  // what the readers of the current file skipped or repaired
+  Diagnostics FileDiagnostics;  // what the readers and steps of the current file skipped or repaired
 
   // Blanks what belongs to one file.
   void BeginFile() {
     ResetCartRecord(Cart);
     Flags = PresenceFlags{};
     File = FileState{};
+    CartChunk.reset();
     Log = LogValues{};
     ListInfo.Clear();
     Disp = DispRecord{};

@@ -5,11 +5,13 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace airfoldex {
 
 std::string ToUpperAscii(std::string_view text);
 std::string ToLowerAscii(std::string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
 bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 
 // Without leading and trailing spaces and tabs.
@@ -17,5 +19,8 @@ std::string_view TrimBlanks(std::string_view text);
 
 // Replaces every occurrence of `from` in `text` by `to`.
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
+
+// The parts between separators: "a/b//c" -> "a", "b", "", "c"; an empty text is one empty part.
+std::vector<std::string> SplitText(std::string_view text, char separator);
 
 }  // namespace airfoldex

@@ -29,6 +29,10 @@ struct CartTimer {
 
 inline constexpr std::size_t kPostTimerCount = 8;
 
+// The timer ids the system writes into slots 0 to 4: intro end, audio start, audio end, segue
+// start, segue end.
+inline constexpr std::array<std::string_view, 5> kStandardTimerIds{"INT ", "AUDs", "AUDe", "SEGs", "SEGe"};
+
 // The one metadata record of the item being converted, shaped like the broadcast-WAV cart chunk.
 // A default-constructed record is blank: every text field NUL-filled, every number 0.
 struct CartRecord {

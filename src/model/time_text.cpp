@@ -5,26 +5,17 @@
 #include <limits>
 #include <system_error>
 
+#include "model/ascii_text.h"
 #include "model/errors.h"
 
 namespace airfoldex {
 
 namespace {
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
 bool ContainsNoCase(std::string_view text, std::string_view part) {
   if (part.size() > text.size()) return false;
   for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
-    if (EqualNoCase(text.substr(i, part.size()), part)) return true;
+    if (EqualsNoCase(text.substr(i, part.size()), part)) return true;
   }
   return false;
 }
@@ -171,7 +162,7 @@ double GetTimerSeconds(const CartRecord& record, const WaveFormat& format, std::
     timer = &record.PostTimers[1];
   } else {
     for (const CartTimer& candidate : record.PostTimers) {
-      if (EqualNoCase(candidate.Id.view(), wanted)) {
+      if (EqualsNoCase(candidate.Id.view(), wanted)) {
         timer = &candidate;
         break;
       }
@@ -227,7 +218,7 @@ void SetTimer(CartRecord& record, const WaveFormat& format, std::string_view id,
   const int32_t stored = RoundHalfEven(value);
 
   for (CartTimer& timer : record.PostTimers) {
-    if (EqualNoCase(timer.Id.view(), wanted)) {
+    if (EqualsNoCase(timer.Id.view(), wanted)) {
       timer.Value = stored;
       return;
     }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <type_traits>
 #include <utility>
 
+#include "model/ascii_text.h"
 #include "model/time_text.h"
 #include "riff/bytes.h"
 
@@ -40,48 +40,15 @@ void Note(Diagnostics* diag, std::string code, uint64_t offset, std::string text
   if (diag) diag->push_back(Diagnostic{std::move(code), std::string(kCartId), offset, std::move(text)});
 }
 
-// Every field after the header in chunk order, for parse and render alike.
-template <typename Record, typename Visit>
-void VisitCartFields(Record& r, Visit&& visit) {
-  visit(r.Version);
-  visit(r.Title);
-  visit(r.Artist);
-  visit(r.CutID);
-  visit(r.ClientID);
-  visit(r.Category);
-  visit(r.Classification);
-  visit(r.OutCue);
-  visit(r.StartDate);
-  visit(r.StartTime);
-  visit(r.EndDate);
-  visit(r.EndTime);
-  visit(r.ProducerAppID);
-  visit(r.ProducerAppVersion);
-  visit(r.UserDef);
-  visit(r.LevelReference);
-  for (auto& timer : r.PostTimers) {
-    visit(timer.Id);
-    visit(timer.Value);
-  }
-  visit(r.Reserved);
-  visit(r.URL);
-}
-
 template <std::size_t N>
 void SetId(FixedText<N>& field, std::string_view id) {
   SetFixedTextNulPadded(field, id);
 }
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // True when the timer's id, lower-cased, is exactly these four bytes.
-bool TimerIdIs(const CartTimer& timer, std::string_view lowered) { return Lower(timer.Id.view()) == lowered; }
+bool TimerIdIs(const CartTimer& timer, std::string_view lowered) {
+  return ToLowerAscii(timer.Id.view()) == lowered;
+}
 
 // Replaces the id of timer `slot` when it matches `from` (lower-cased), noting the repair.
 void RepairTimerId(CartRecord& record, std::size_t slot, std::string_view from, std::string_view to,
@@ -93,39 +60,6 @@ void RepairTimerId(CartRecord& record, std::size_t slot, std::string_view from, 
   SetId(timer.Id, to);
 }
 
-// A file opened for reading only; reads past its end give short results.
-class SourceFile {
- public:
-  explicit SourceFile(const fs::path& path) : in_(path, std::ios::binary) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (!in_ || ec) return;
-    size_ = size;
-    open_ = true;
-  }
-
-  bool open() const { return open_; }
-  uint64_t size() const { return size_; }
-
-  // Up to n bytes from offset, fewer at the end of the file. False on a read error inside the file.
-  bool Read(uint64_t offset, std::size_t n, std::string& out) {
-    out.clear();
-    if (!open_) return false;
-    if (offset >= size_) return true;
-    const auto count = static_cast<std::size_t>(std::min<uint64_t>(n, size_ - offset));
-    out.resize(count);
-    in_.clear();
-    in_.seekg(static_cast<std::streamoff>(offset));
-    in_.read(out.data(), static_cast<std::streamsize>(count));
-    return static_cast<std::size_t>(in_.gcount()) == count;
-  }
-
- private:
-  std::ifstream in_;
-  uint64_t size_ = 0;
-  bool open_ = false;
-};
-
 // The version text or the id of the first post timer tells a cart chunk from the same four
 // letters elsewhere. `at` indexes "cart" in `bytes`.
 bool IsCartCandidate(std::string_view bytes, std::size_t at) {
@@ -136,14 +70,13 @@ bool IsCartCandidate(std::string_view bytes, std::size_t at) {
   return version == "0100" || version == "0101" || field(kTimersOffset, 3) == "INT";
 }
 
-enum class Search { kFound, kNone, kReadError };
+enum class Search { kFound, kNone };
 
 // Looks for an accepted candidate among the occurrences of "cart" that lie in the window of
 // `length` bytes at `start`, from position 0 up to `lastStart`. Sets `found` to its file offset.
-Search SearchWindow(SourceFile& file, uint64_t start, std::size_t length, std::size_t lastStart,
+Search SearchWindow(const SourceFile& file, uint64_t start, std::size_t length, std::size_t lastStart,
                     const std::function<void()>& yield, Diagnostics* diag, uint64_t& found) {
-  std::string bytes;
-  if (!file.Read(start, length + kCandidateReach, bytes)) return Search::kReadError;
+  const std::string bytes = file.Read(start, length + kCandidateReach);
   const std::string_view window = std::string_view(bytes).substr(0, std::min(length, bytes.size()));
   std::size_t pos = 0;
   while (pos <= lastStart) {
@@ -163,9 +96,8 @@ Search SearchWindow(SourceFile& file, uint64_t start, std::size_t length, std::s
 
 // Reads the chunk at `offset`: the header and fixed fields, zero-filled where the file ends, and
 // the tag text its size field covers, bounded by the file.
-bool ReadChunkAt(SourceFile& file, uint64_t offset, CartRecord& record, Diagnostics* diag) {
-  std::string bytes;
-  if (!file.Read(offset, kFixedChunkSize, bytes)) return false;
+void ReadChunkAt(const SourceFile& file, uint64_t offset, CartRecord& record, Diagnostics* diag) {
+  std::string bytes = file.Read(offset, kFixedChunkSize);
   if (bytes.size() < kFixedChunkSize) {
     Note(diag, "cart-truncated", offset,
          "the file ends inside the cart chunk; the missing bytes read as zero");
@@ -174,8 +106,7 @@ bool ReadChunkAt(SourceFile& file, uint64_t offset, CartRecord& record, Diagnost
     if (size > static_cast<int32_t>(kCartFixedBodySize)) {
       const auto wanted = static_cast<std::size_t>(size) - kCartFixedBodySize;
       const auto tagLength = std::min(wanted, kMaxTagText);
-      std::string tag;
-      if (!file.Read(offset + kFixedChunkSize, tagLength, tag)) return false;
+      const std::string tag = file.Read(offset + kFixedChunkSize, tagLength);
       if (tag.size() < wanted) {
         Note(diag, "cart-tag-text-cut", offset + kFixedChunkSize,
              "the tag text is cut to " + std::to_string(tag.size()) + " of " + std::to_string(wanted) +
@@ -185,7 +116,6 @@ bool ReadChunkAt(SourceFile& file, uint64_t offset, CartRecord& record, Diagnost
     }
   }
   record = ParseCartChunk(bytes);
-  return true;
 }
 
 // Timer 0 or timer 2 must carry an id for a chunk to count as found.
@@ -200,7 +130,7 @@ void ApplyStartRepairs(CartRecord& record, uint64_t offset, Diagnostics* diag) {
   RepairTimerId(record, 1, "ints", "INT ", offset, diag);
   RepairTimerId(record, 2, "seg1", "SEGs", offset, diag);
   RepairTimerId(record, 3, "seg1", "SEGs", offset, diag);
-  if (Lower(CleanText(record.ProducerAppID)) == "rivendell") {
+  if (ToLowerAscii(CleanText(record.ProducerAppID)) == "rivendell") {
     RepairTimerId(record, 3, "inte", "INT ", offset, diag);
     SetFixedTextNulPadded(record.OutCue, CleanText(record.ClientID));
     record.CutID.bytes = record.UserDef.bytes;
@@ -225,7 +155,7 @@ std::string RenderCartChunk(const CartRecord& record) {
   bytes::Writer w;
   w.raw(kCartId);
   w.le32(static_cast<uint32_t>(kCartWrittenBodySize));
-  VisitCartFields(record, [&w](const auto& field) {
+  VisitCartFields(record, [&w](const CartField&, const auto& field) {
     if constexpr (std::is_same_v<std::decay_t<decltype(field)>, int32_t>) {
       w.le32(static_cast<uint32_t>(field));
     } else {
@@ -239,7 +169,7 @@ std::string RenderCartChunk(const CartRecord& record) {
 CartRecord ParseCartChunk(std::string_view bytes) {
   CartRecord record;
   bytes::Cursor c(bytes);
-  const auto fill = [&c](auto& field) {
+  const auto fill = [&c](const CartField&, auto& field) {
     if constexpr (std::is_same_v<std::decay_t<decltype(field)>, int32_t>) {
       field = c.le32s();
     } else {
@@ -247,8 +177,8 @@ CartRecord ParseCartChunk(std::string_view bytes) {
       std::copy(text.begin(), text.end(), field.bytes.begin());
     }
   };
-  fill(record.ChunkId);
-  fill(record.ChunkSize);
+  fill(CartField{"ChunkId", CartFieldRole::Header}, record.ChunkId);
+  fill(CartField{"ChunkSize", CartFieldRole::Header}, record.ChunkSize);
   VisitCartFields(record, fill);
   if (record.ChunkSize > static_cast<int32_t>(kCartFixedBodySize) && bytes.size() > kFixedChunkSize) {
     const auto wanted =
@@ -260,26 +190,16 @@ CartRecord ParseCartChunk(std::string_view bytes) {
   return record;
 }
 
-bool FindCartAtStart(const fs::path& path, CartRecord& record, Diagnostics* diag) {
-  SourceFile file(path);
-  if (!file.open()) {
-    Note(diag, "open-failed", 0, "the file cannot be opened for reading");
-    return false;
-  }
+bool FindCartAtStart(const SourceFile& file, CartRecord& record, Diagnostics* diag) {
   uint64_t offset = 0;
   if (SearchWindow(file, 0, kSearchWindow, kSearchWindow, {}, diag, offset) != Search::kFound) return false;
-  if (!ReadChunkAt(file, offset, record, diag)) return false;
+  ReadChunkAt(file, offset, record, diag);
   ApplyStartRepairs(record, offset, diag);
   return HasTimerIds(record, offset, diag);
 }
 
-bool FindCartAtEnd(const fs::path& path, CartRecord& record, FormatCode fromCode,
+bool FindCartAtEnd(const SourceFile& file, CartRecord& record, CartEndRules rules,
                    const std::function<void()>& yield, Diagnostics* diag) {
-  SourceFile file(path);
-  if (!file.open()) {
-    Note(diag, "open-failed", 0, "the file cannot be opened for reading");
-    return false;
-  }
   const uint64_t n = file.size();
   uint64_t offset = 0;
   Search found = Search::kNone;
@@ -287,22 +207,21 @@ bool FindCartAtEnd(const fs::path& path, CartRecord& record, FormatCode fromCode
     found = SearchWindow(file, n - kWindowABack, kSearchWindow, kLastEndStart, yield, diag, offset);
   }
   if (found == Search::kNone && n >= kWindowBBack) {
-    std::string window;
-    if (!file.Read(n - kWindowBBack, kSearchWindow, window)) return false;
+    const std::string window = file.Read(n - kWindowBBack, kSearchWindow);
     const std::size_t first = window.find(kCartId);
     if (first != std::string::npos) {
       found = SearchWindow(file, n - kWindowBBack + first, kSearchWindow, kLastEndStart, yield, diag, offset);
     }
   }
   if (found != Search::kFound) return false;
-  if (!ReadChunkAt(file, offset, record, diag)) return false;
-  if (fromCode == code::kMyriad) ApplyMyriadEndRepairs(record, offset, diag);
+  ReadChunkAt(file, offset, record, diag);
+  if (rules.myriadTimerIds) ApplyMyriadEndRepairs(record, offset, diag);
   return HasTimerIds(record, offset, diag);
 }
 
 void PrepareCartForWrite(CartRecord& record) {
   SetFixedTextNulPadded(record.URL, CleanText(record.URL));
-  if (Lower(CleanText(record.URL)).find("junk") != std::string::npos) record.URL = {};
+  if (ToLowerAscii(CleanText(record.URL)).find("junk") != std::string::npos) record.URL = {};
 
   record.TagText.clear();
   SetId(record.Version, "0101");
@@ -315,8 +234,9 @@ void PrepareCartForWrite(CartRecord& record) {
   if (CleanText(record.ChunkId).empty()) {
     SetId(record.ChunkId, kCartId);
     SetId(record.Version, "0101");
-    static constexpr std::array<std::string_view, 5> kIds{"INT ", "AUDs", "AUDe", "SEGs", "SEGe"};
-    for (std::size_t slot = 0; slot < kIds.size(); ++slot) SetId(record.PostTimers[slot].Id, kIds[slot]);
+    for (std::size_t slot = 0; slot < kStandardTimerIds.size(); ++slot) {
+      SetId(record.PostTimers[slot].Id, kStandardTimerIds[slot]);
+    }
   }
 
   // Some sources carry the year of the item at the start of the URL field; targets expect it in

@@ -5,14 +5,13 @@
 // timer ids that some automation systems need, and the normalisation before any cart is written.
 
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "model/cart_record.h"
-#include "model/format_code.h"
-#include "riff/wav.h"
+#include "model/diagnostics.h"
+#include "riff/source_file.h"
 
 namespace airfoldex {
 
@@ -21,6 +20,53 @@ namespace airfoldex {
 inline constexpr std::size_t kCartFixedBodySize = 2048;
 inline constexpr std::size_t kCartWrittenSize = 2058;
 inline constexpr int32_t kCartWrittenBodySize = 2050;
+
+// What a field of the record holds. Steps that treat groups of fields alike go by it: the texts
+// that describe the item survive a record rebuilt from other values; `inspect` names every text.
+enum class CartFieldRole {
+  Header,      // chunk id, size, version
+  ItemText,    // title, artist, cut, client, category, classification, out cue, dates, times, URL
+  Producer,    // producing application and its version
+  UserDef,     // the timing notation
+  Level,       // level reference
+  TimerId,     // a post timer's usage id
+  TimerValue,  // a post timer's position in sample frames
+  Reserved,
+};
+
+struct CartField {
+  std::string_view name;
+  CartFieldRole role;
+};
+
+// Every field after the chunk header in chunk order, for parse and render alike:
+// visit(CartField, field) with field a FixedText<N> or an int32_t.
+template <typename Record, typename Visit>
+void VisitCartFields(Record& r, Visit&& visit) {
+  using R = CartFieldRole;
+  visit(CartField{"Version", R::Header}, r.Version);
+  visit(CartField{"Title", R::ItemText}, r.Title);
+  visit(CartField{"Artist", R::ItemText}, r.Artist);
+  visit(CartField{"CutID", R::ItemText}, r.CutID);
+  visit(CartField{"ClientID", R::ItemText}, r.ClientID);
+  visit(CartField{"Category", R::ItemText}, r.Category);
+  visit(CartField{"Classification", R::ItemText}, r.Classification);
+  visit(CartField{"OutCue", R::ItemText}, r.OutCue);
+  visit(CartField{"StartDate", R::ItemText}, r.StartDate);
+  visit(CartField{"StartTime", R::ItemText}, r.StartTime);
+  visit(CartField{"EndDate", R::ItemText}, r.EndDate);
+  visit(CartField{"EndTime", R::ItemText}, r.EndTime);
+  visit(CartField{"ProducerAppID", R::Producer}, r.ProducerAppID);
+  visit(CartField{"ProducerAppVersion", R::Producer}, r.ProducerAppVersion);
+  visit(CartField{"UserDef", R::UserDef}, r.UserDef);
+  visit(CartField{"LevelReference", R::Level}, r.LevelReference);
+  for (auto& timer : r.PostTimers) {
+    visit(CartField{"PostTimerId", R::TimerId}, timer.Id);
+    visit(CartField{"PostTimerValue", R::TimerValue}, timer.Value);
+  }
+  visit(CartField{"Reserved", R::Reserved}, r.Reserved);
+  visit(CartField{"URL", R::ItemText}, r.URL);
+}
 
 // The 2058 bytes of the chunk as written: "cart", size 2050, the record's fields in chunk order,
 // two zero bytes of empty tag text. The record's ChunkId, ChunkSize and TagText are not used.
@@ -35,13 +81,19 @@ CartRecord ParseCartChunk(std::string_view bytes);
 // repairs the timer ids that some producers write (and the Rivendell fields). True only when
 // timer 0 or timer 2 has an id; a chunk read without one stays in the record. Without a chunk
 // the record is untouched.
-bool FindCartAtStart(const std::filesystem::path& path, CartRecord& record, Diagnostics* diag = nullptr);
+bool FindCartAtStart(const SourceFile& file, CartRecord& record, Diagnostics* diag = nullptr);
+
+// How the search near the end treats what it finds.
+struct CartEndRules {
+  // Myriad writes its intro and segue timer ids in several spellings among the first five timers.
+  bool myriadTimerIds = false;
+};
 
 // Searches the last 8 KiB before the final byte of the file, then the 8 KiB from the first "cart"
-// in the 8 KiB that start 40961 bytes before the end. Reads a chunk found there into record and,
-// for Myriad sources, repairs its timer ids. The result follows the same timer rule as
+// in the 8 KiB that start 40961 bytes before the end. Reads a chunk found there into record and
+// repairs its timer ids as the rules say. The result follows the same timer rule as
 // FindCartAtStart. yield runs between candidates.
-bool FindCartAtEnd(const std::filesystem::path& path, CartRecord& record, FormatCode fromCode,
+bool FindCartAtEnd(const SourceFile& file, CartRecord& record, CartEndRules rules = {},
                    const std::function<void()>& yield = {}, Diagnostics* diag = nullptr);
 
 // The common normalisation before a cart is written: URL cleaned (cleared when it mentions

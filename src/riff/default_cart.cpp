@@ -62,7 +62,7 @@ DefaultCartResult BuildDefaultCart(CartRecord& record, const DefaultCartInputs& 
 
     std::string length = "00:00", intro = ":00", segue = "0:00";
     int64_t m = 0, s = 0;
-    if (in.FromCode != code::kMaestro) {
+    if (in.Style != DefaultCartStyle::Maestro) {
       const double rate = BytesPerSecond(in.Format);
       if (in.Format.BitsPerSample != 0 && rate > 0) {
         length = MinSecText(static_cast<double>(in.DataSize) / rate, &m, &s);
@@ -83,14 +83,13 @@ DefaultCartResult BuildDefaultCart(CartRecord& record, const DefaultCartInputs& 
     }
     length = ShortenLength(length);
 
-    static constexpr const char* kIds[] = {"INT ", "AUDs", "AUDe", "SEGs", "SEGe"};
     for (std::size_t i = 0; i < kPostTimerCount; ++i) {
       record.PostTimers[i] = CartTimer{};
-      if (i < 5) SetFixedText(record.PostTimers[i].Id, kIds[i]);
+      if (i < kStandardTimerIds.size()) SetFixedText(record.PostTimers[i].Id, kStandardTimerIds[i]);
     }
     const WaveFormat& f = in.Format;
     const double wholeLength = static_cast<double>(60 * m + s);
-    if (in.FromCode == code::kMp3) {
+    if (in.Style == DefaultCartStyle::Mp3) {
       SetTimer(record, f, "INT ", NumberText(ReadNumberPrefix(in.Id3Intro) / 1000), false);
       SetTimer(record, f, "AUDs", "0:00", false);
       SetTimer(record, f, "AUDe", length, false);
@@ -104,14 +103,14 @@ DefaultCartResult BuildDefaultCart(CartRecord& record, const DefaultCartInputs& 
       SetTimer(record, f, "SEGs", NumberText(wholeLength - ReadNumberPrefix(in.Imed) / 1000), false);
       SetTimer(record, f, "SEGe", length, false);
     } else {
-      const TimerWriteRules maestro{in.FromCode == code::kMaestro};
+      const TimerWriteRules maestro{in.Style == DefaultCartStyle::Maestro};
       SetTimer(record, f, "INT ", intro, false, maestro);
       SetTimer(record, f, "AUDs", "0:00", false, maestro);
       SetTimer(record, f, "AUDe", length, false, maestro);
       SetTimer(record, f, "SEGs", segue, false, maestro);
       SetTimer(record, f, "SEGe", length, false, maestro);
     }
-    if (in.FromCode == code::kMaestro) {
+    if (in.Style == DefaultCartStyle::Maestro) {
       result.MaestroIntro = intro;
       result.MaestroSegue = segue;
       result.MaestroLength = length;
@@ -140,7 +139,7 @@ DefaultCartResult BuildDefaultCart(CartRecord& record, const DefaultCartInputs& 
       year = CleanText(in.Id3Year.size() > 4 ? in.Id3Year.substr(in.Id3Year.size() - 4) : in.Id3Year);
       if (!year.empty()) SetFixedTextNulPadded(record.UserDef, CleanText(record.UserDef) + "/" + year);
     }
-    if (in.FromCode == code::kMp3) {
+    if (in.Style == DefaultCartStyle::Mp3) {
       const std::string i2 =
           IntroSecondsText(NumberText(RoundUp(GetTimerSeconds(record, f, "INT ", in.TimerRules))));
       const std::string s2 =
@@ -150,8 +149,9 @@ DefaultCartResult BuildDefaultCart(CartRecord& record, const DefaultCartInputs& 
       SetFixedTextNulPadded(record.UserDef, t);
     }
     result.Ok = true;
-  } catch (const ProcessError&) {
+  } catch (const ProcessError& e) {
     result.Ok = false;
+    result.Problem = e.what();
   }
   return result;
 }

@@ -8,17 +8,23 @@
 #include <string>
 
 #include "model/cart_record.h"
-#include "model/format_code.h"
 #include "model/time_text.h"
 #include "model/wave_format.h"
 
 namespace airfoldex {
 
+// How a source system's default record takes its length and timers.
+enum class DefaultCartStyle {
+  Standard,  // the length from the audio; timers from LIST/INFO values or the length
+  Maestro,   // a .daf header: the length from its data length, the seconds stored as they are
+  Mp3,       // a decoded MP3: intro and segue from the ID3 values
+};
+
 // What other readers left for the current file that the default record takes into account.
 struct DefaultCartInputs {
   WaveFormat Format;
   uint64_t DataSize = 0;  // audio bytes
-  FormatCode FromCode = code::kNone;
+  DefaultCartStyle Style = DefaultCartStyle::Standard;
   TimerReadRules TimerRules;
   bool ListFound = false;      // a LIST/INFO chunk was read
   bool ScotFound = false;      // a scot chunk was read
@@ -33,7 +39,8 @@ struct DefaultCartInputs {
 
 struct DefaultCartResult {
   bool Ok = false;
-  std::string Ending;  // "C" or "F": the ending value after the build
+  std::string Problem;  // why the build ended early
+  std::string Ending;   // "C" or "F": the ending value after the build
   // The intro, segue and length texts of a Maestro source, for its log line.
   std::string MaestroIntro, MaestroSegue, MaestroLength;
 };

@@ -1,10 +1,9 @@
 #include "riff/list_info.h"
 
 #include <algorithm>
-#include <fstream>
-#include <system_error>
 #include <vector>
 
+#include "model/ascii_text.h"
 #include "model/errors.h"
 #include "model/text_codec.h"
 #include "model/version.h"
@@ -14,8 +13,6 @@
 namespace airfoldex {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr uint64_t kWindow = 8192;
 // An INFO list is a few hundred bytes; a larger one is read this far and no further.
@@ -28,44 +25,8 @@ constexpr std::array<std::string_view, 40> kTagEndings{
     "MED", "SBJ", "STR", "KEY", "STM", "ETM", "STW", "ETW", "FAD", "CMT", "KST", "KEN", "ALB", "GRE",
     "BPM", "TRK", "ENG", "TCH", "CPR", "COP", "SFT", "URL", "ERG", "TXR", "TPO", "PNI"};
 
-enum class Form { kAtStart, kAtEnd };
-
 void Note(Diagnostics* diag, std::string code, uint64_t offset, std::string text) {
   if (diag) diag->push_back(Diagnostic{std::move(code), "LIST", offset, std::move(text)});
-}
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](char c) { return UpperAscii(c); });
-  return out;
-}
-
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](char c) { return LowerAscii(c); });
-  return out;
-}
-
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
-std::vector<std::string> SplitAt(std::string_view text, char separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find(separator, start);
-    parts.emplace_back(
-        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
-  }
 }
 
 // A plain decimal number, maybe signed, maybe with spaces around it.
@@ -101,42 +62,9 @@ double MinSecToSeconds(std::string_view text) {
 
 // ---- reading ----------------------------------------------------------------------------------
 
-class InputFile {
- public:
-  explicit InputFile(const fs::path& path) {
-    std::error_code ec;
-    size_ = fs::file_size(path, ec);
-    if (ec) return;
-    in_.open(path, std::ios::binary);
-    open_ = static_cast<bool>(in_);
-  }
-  bool open() const { return open_; }
-  uint64_t size() const { return size_; }
-
-  // Up to n bytes from offset; fewer at the end of the file.
-  std::string Read(uint64_t offset, uint64_t n) {
-    if (!open_ || offset >= size_) return {};
-    std::string out(static_cast<std::size_t>(std::min(n, size_ - offset)), '\0');
-    in_.clear();
-    in_.seekg(static_cast<std::streamoff>(offset));
-    in_.read(out.data(), static_cast<std::streamsize>(out.size()));
-    out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0)));
-    return out;
-  }
-
- private:
-  std::ifstream in_;
-  uint64_t size_ = 0;
-  bool open_ = false;
-};
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
-}
-
 // The file offset of the first "LIST" in the window [from, from + kWindow) whose list type, 8 bytes
 // after it, is "INFO". Hits that fail the test are skipped 8 bytes at a time.
-std::optional<uint64_t> FindInfoList(InputFile& file, uint64_t from, bool ignoreCase) {
+std::optional<uint64_t> FindInfoList(const SourceFile& file, uint64_t from, bool ignoreCase) {
   // The window plus the bytes that reach the list type of a hit at its very end.
   const std::string window = file.Read(from, kWindow + 11);
   const std::size_t hits = std::min<std::size_t>(window.size(), kWindow);
@@ -145,7 +73,7 @@ std::optional<uint64_t> FindInfoList(InputFile& file, uint64_t from, bool ignore
     std::size_t hit = std::string::npos;
     for (std::size_t i = pos; i < hits && i + 4 <= window.size(); ++i) {
       const std::string_view id(window.data() + i, 4);
-      if (ignoreCase ? EqualIgnoringCase(id, "LIST") : id == "LIST") {
+      if (ignoreCase ? EqualsNoCase(id, "LIST") : id == "LIST") {
         hit = i;
         break;
       }
@@ -158,7 +86,7 @@ std::optional<uint64_t> FindInfoList(InputFile& file, uint64_t from, bool ignore
 }
 
 // The body of the LIST chunk at `at` ("INFO" and the subchunks), clamped to the file.
-std::string ReadListBody(InputFile& file, uint64_t at, Diagnostics* diag) {
+std::string ReadListBody(const SourceFile& file, uint64_t at, Diagnostics* diag) {
   const std::string sizeField = file.Read(at + 4, 4);
   bytes::Cursor c(sizeField);
   const uint64_t size = c.le32();
@@ -178,7 +106,7 @@ bool PlausibleTagAt(std::string_view data, std::size_t pos) {
 
 // Walks the subchunks after "INFO" by the RIFF rule (a pad byte after an odd-sized value). Where a
 // writer left out that pad, the walk lands one byte late; it then steps back one byte.
-void WalkSubchunks(std::string_view data, uint64_t listAt, Form form, ListInfoValues& values,
+void WalkSubchunks(std::string_view data, uint64_t listAt, ListInfoForm form, ListInfoValues& values,
                    const std::function<void()>& yield, Diagnostics* diag) {
   std::size_t pos = 4;
   bool paddedLast = false;
@@ -199,7 +127,7 @@ void WalkSubchunks(std::string_view data, uint64_t listAt, Form form, ListInfoVa
       return;
     }
     bytes::Cursor c(data.substr(pos, 8));
-    const std::string tag = UpperAscii(c.fourcc());
+    const std::string tag = ToUpperAscii(c.fourcc());
     const uint32_t size = c.le32();
     const std::size_t valueAt = pos + 8;
     if (size > data.size() - valueAt) {
@@ -211,10 +139,10 @@ void WalkSubchunks(std::string_view data, uint64_t listAt, Form form, ListInfoVa
     // The year is its first four characters.
     if (tag == "IYER") value = value.substr(0, 4);
     const auto index = ListInfoTagIndex(tag);
-    if (index &&
-        (form == Form::kAtStart ? kListInfoTags[*index].readAtStart : kListInfoTags[*index].readAtEnd)) {
+    if (index && (form == ListInfoForm::kAtStart ? kListInfoTags[*index].readAtStart
+                                                 : kListInfoTags[*index].readAtEnd)) {
       std::string text = CleanText(value);
-      if (form == Form::kAtEnd && tag == "IYER" && ReadNumberPrefix(text) == 0.0) text.clear();
+      if (form == ListInfoForm::kAtEnd && tag == "IYER" && ReadNumberPrefix(text) == 0.0) text.clear();
       values.Set(tag, std::move(text));
     }
     paddedLast = IsOdd(size);
@@ -224,41 +152,44 @@ void WalkSubchunks(std::string_view data, uint64_t listAt, Form form, ListInfoVa
 }
 
 // PlayoutONE keeps its timings in the comment: field 1 the year, 5 the start offset, 6 the intro,
-// 8 the segue and 10 the length, all in milliseconds.
-void ApplyPlayoutOneComment(ListInfoValues& values, LogValues& log, uint64_t listAt, Diagnostics* diag) {
-  const std::string& comment = values.Get("ICMT");
-  if (LowerAscii(comment).find("playoutone") == std::string::npos) return;
-  const std::vector<std::string> fields = SplitAt(comment, ',');
+// 8 the segue and 10 the length, all in milliseconds. They go into the values they stand for, and
+// the intro, segue and length in whole seconds are returned for the log.
+std::optional<PlayoutOneTimes> ReadPlayoutOneComment(ListInfoValues& values, uint64_t listAt,
+                                                     Diagnostics* diag) {
+  const std::string comment = values.Get("ICMT");
+  if (ToLowerAscii(comment).find("playoutone") == std::string::npos) return std::nullopt;
+  const std::vector<std::string> fields = SplitText(comment, ',');
   if (fields.size() < 11 || !IsNumber(fields[5]) || !IsNumber(fields[6]) || !IsNumber(fields[8]) ||
       !IsNumber(fields[10])) {
     Note(diag, "playoutone-comment", listAt, "ICMT names PlayoutONE but holds no timings; left as read");
-    return;
+    return std::nullopt;
   }
-  LogValues timings = log;
+  PlayoutOneTimes times;
   try {
-    timings.LogIntro = std::to_string(MillisecondsToSeconds(fields[6]));
-    timings.LogSegue = std::to_string(MillisecondsToSeconds(fields[8]));
-    timings.LogLength = std::to_string(MillisecondsToSeconds(fields[10]));
+    times.intro = std::to_string(MillisecondsToSeconds(fields[6]));
+    times.segue = std::to_string(MillisecondsToSeconds(fields[8]));
+    times.length = std::to_string(MillisecondsToSeconds(fields[10]));
   } catch (const ProcessError&) {
     Note(diag, "playoutone-comment", listAt, "PlayoutONE timings out of range; left as read");
-    return;
+    return std::nullopt;
   }
-  log = timings;
   if (values.Get("IYER").empty()) values.Set("IYER", fields[1]);
   values.Set("TINT", fields[5]);
   values.Set("ISRF", fields[6]);
   values.Set("IMED", fields[8]);
   values.Set("TTIM", fields[10]);
+  return times;
 }
 
 // ---- building -----------------------------------------------------------------------------------
 
-// Runs one step of the record rules; a step that cannot be done is left out.
+// Runs one step of the record rules; a step that cannot be done is left out and noted.
 template <typename F>
-void Step(F&& step) {
+void Step(Diagnostics* diag, std::string_view what, F&& step) {
   try {
     step();
-  } catch (const ProcessError&) {
+  } catch (const ProcessError& e) {
+    Note(diag, "record-step-skipped", 0, std::string(what) + " left out: " + e.what());
   }
 }
 
@@ -291,7 +222,7 @@ BuilderTimes TimesOf(const CartRecord& record, const ListInfoRecordInputs& input
 
 class InfoWriter {
  public:
-  explicit InfoWriter(ListInfoValues& values) : values_(values) {
+  InfoWriter() {
     w_.raw("LIST");
     w_.le32(0);
     w_.raw("INFO");
@@ -302,7 +233,6 @@ class InfoWriter {
     w_.raw(tag);
     w_.le32(static_cast<uint32_t>(value.size()));
     w_.raw(value);
-    values_.Set(tag, std::move(value));
   }
   // A subchunk holding text, its NUL and the pad NUL, all counted in the size.
   void Text(std::string_view tag, std::string_view text) { Raw(tag, PaddedValue(text)); }
@@ -316,13 +246,12 @@ class InfoWriter {
 
  private:
   bytes::Writer w_;
-  ListInfoValues& values_;
 };
 
 // The entries both forms begin with, up to and including the ending and its fade flag and the
 // source format.
 void WriteCommonHead(InfoWriter& out, const CartRecord& record, std::string_view ending, int64_t introMs,
-                     int64_t segueMs, bool writeZeroTimes, FormatCode fromCode) {
+                     int64_t segueMs, bool writeZeroTimes, bool fromMp3) {
   out.Text("IART", CleanText(record.Artist));
   out.Text("INAM", CleanText(record.Title));
   out.Text("ICOM", CleanText(record.Title));
@@ -331,7 +260,7 @@ void WriteCommonHead(InfoWriter& out, const CartRecord& record, std::string_view
   const std::string_view endingWord = ending == "F" ? "Fade" : ending == "C" ? "Cold" : "Natural";
   out.Text("BEND", endingWord);
   if (endingWord == "Cold") out.Raw("BFAD", std::string("-1\0\x02", 4));
-  if (fromCode == code::kMp3) out.Raw("BFMT", "AX-MP3");
+  if (fromMp3) out.Raw("BFMT", "AX-MP3");
   out.Text("ISFT", "Airfoldex v" + VersionText());
 }
 
@@ -388,47 +317,52 @@ void ListInfoValues::Set(std::string_view tag, std::string value) {
 
 // ---- readers ----------------------------------------------------------------------------------
 
-bool ReadListInfoAtStart(const fs::path& path, ListInfoValues& values, LogValues& log,
-                         const std::function<void()>& yield, Diagnostics* diag) {
-  values.Clear();
-  InputFile file(path);
-  if (!file.open()) return false;
-  const auto at = FindInfoList(file, 0, /*ignoreCase=*/true);
-  if (!at) return false;
-  if (file.Read(*at, 4) != "LIST") {
-    Note(diag, "list-id-case", *at, "INFO list with an id not in upper case; not read");
-    return false;
-  }
-  const std::string body = ReadListBody(file, *at, diag);
-  WalkSubchunks(body, *at, Form::kAtStart, values, yield, diag);
-  ApplyPlayoutOneComment(values, log, *at, diag);
-  return true;
+ListInfoValues ParseListInfo(std::string_view body, uint64_t listAt, ListInfoForm form,
+                             const std::function<void()>& yield, Diagnostics* diag) {
+  ListInfoValues values;
+  WalkSubchunks(body, listAt, form, values, yield, diag);
+  return values;
 }
 
-bool ReadListInfoAtEnd(const fs::path& path, ListInfoValues& values, Diagnostics* diag) {
-  values.Clear();
-  InputFile file(path);
-  if (!file.open() || file.size() <= kWindow) return false;
+ListInfoRead ReadListInfoAtStart(const SourceFile& file, const std::function<void()>& yield,
+                                 Diagnostics* diag) {
+  ListInfoRead read;
+  const auto at = FindInfoList(file, 0, /*ignoreCase=*/true);
+  if (!at) return read;
+  if (file.Read(*at, 4) != "LIST") {
+    Note(diag, "list-id-case", *at, "INFO list with an id not in upper case; not read");
+    return read;
+  }
+  read.values = ParseListInfo(ReadListBody(file, *at, diag), *at, ListInfoForm::kAtStart, yield, diag);
+  read.playoutOne = ReadPlayoutOneComment(read.values, *at, diag);
+  read.found = true;
+  return read;
+}
+
+ListInfoRead ReadListInfoAtEnd(const SourceFile& file, Diagnostics* diag) {
+  ListInfoRead read;
+  if (file.size() <= kWindow) return read;
   // The last window ends one byte before the end of the file; the one before it needs a file of
   // more than two windows.
   std::optional<uint64_t> at = FindInfoList(file, file.size() - kWindow - 1, /*ignoreCase=*/false);
   if (!at && file.size() > 2 * kWindow) {
     at = FindInfoList(file, file.size() - 2 * kWindow - 1, /*ignoreCase=*/false);
   }
-  if (!at) return false;
-  const std::string body = ReadListBody(file, *at, diag);
-  WalkSubchunks(body, *at, Form::kAtEnd, values, {}, diag);
-  return true;
+  if (!at) return read;
+  read.values = ParseListInfo(ReadListBody(file, *at, diag), *at, ListInfoForm::kAtEnd, {}, diag);
+  read.found = true;
+  return read;
 }
 
 // ---- record rules ---------------------------------------------------------------------------------
 
-void BuildCartFromListInfo(CartRecord& record, const ListInfoValues& values, const DispRecord& disp,
-                           const ListInfoRecordInputs& inputs, LogValues& log) {
+ListInfoRecord BuildCartFromListInfo(const ListInfoValues& values, const DispRecord& disp,
+                                     const ListInfoRecordInputs& inputs, Diagnostics* diag) {
   const auto value = [&](std::string_view tag) { return CleanText(values.Get(tag)); };
   const WaveFormat& format = inputs.format;
+  ListInfoRecord out;
+  CartRecord& record = out.record;
 
-  ResetCartRecord(record);
   SetFixedTextNulPadded(record.Artist, ReplaceAll(value("IART"), "_", " "));
   std::string title = CleanText(ReplaceAll(value("TTTL"), "_", " "));
   if (title.empty()) title = disp.DispText;
@@ -440,7 +374,7 @@ void BuildCartFromListInfo(CartRecord& record, const ListInfoValues& values, con
   SetFixedTextNulPadded(record.Version, "0101");
 
   std::string cutId = value("TREF");
-  if (cutId.empty()) cutId = CleanText(ReplaceAll(UpperAscii(Utf8ToCp1252(inputs.fileName)), ".WAV", ""));
+  if (cutId.empty()) cutId = CleanText(ReplaceAll(ToUpperAscii(Utf8ToCp1252(inputs.fileName)), ".WAV", ""));
   SetFixedTextNulPadded(record.CutID, cutId);
 
   SetFixedTextNulPadded(record.StartDate, "01/01/2000");
@@ -448,23 +382,21 @@ void BuildCartFromListInfo(CartRecord& record, const ListInfoValues& values, con
   SetFixedTextNulPadded(record.EndDate, "12/31/2037");
   SetFixedTextNulPadded(record.EndTime, "23:59:59");
 
-  // Slots 0 to 4 hold intro end, audio start and end, segue start and end.
-  constexpr std::array<std::string_view, 5> kSlotIds{"INT ", "AUDs", "AUDe", "SEGs", "SEGe"};
-  for (std::size_t slot = 0; slot < kSlotIds.size(); ++slot) {
-    SetFixedTextNulPadded(record.PostTimers[slot].Id, kSlotIds[slot]);
+  for (std::size_t slot = 0; slot < kStandardTimerIds.size(); ++slot) {
+    SetFixedTextNulPadded(record.PostTimers[slot].Id, kStandardTimerIds[slot]);
   }
   const auto setSeconds = [&](std::string_view id, double seconds) {
     SetTimer(record, format, id, NumberText(seconds), false);
   };
-  Step([&] { setSeconds("INT ", ReadNumberPrefix(value("ISRF")) / 1000.0); });
-  Step([&] { setSeconds("AUDs", ReadNumberPrefix(value("TINT")) / 1000.0); });
+  Step(diag, "the intro timer", [&] { setSeconds("INT ", ReadNumberPrefix(value("ISRF")) / 1000.0); });
+  Step(diag, "the audio start timer", [&] { setSeconds("AUDs", ReadNumberPrefix(value("TINT")) / 1000.0); });
   int32_t length = 0;
-  Step([&] {
+  Step(diag, "the length", [&] {
     length = MillisecondsToSeconds(value("TTIM"));
     if (length == 0) length = RoundHalfEven(MinSecToSeconds(AudioLengthText(inputs.dataSize, format, false)));
   });
-  Step([&] { setSeconds("AUDe", length); });
-  Step([&] {
+  Step(diag, "the audio end timer", [&] { setSeconds("AUDe", length); });
+  Step(diag, "the segue timer", [&] {
     const std::string segue = value("IMED");
     const int32_t segueStart = IsNumber(segue) ? length - MillisecondsToSeconds(segue) : length;
     setSeconds("SEGs", segueStart);
@@ -476,11 +408,11 @@ void BuildCartFromListInfo(CartRecord& record, const ListInfoValues& values, con
   const auto timerSeconds = [&](std::string_view id) {
     return GetTimerSeconds(record, format, id, inputs.timerRules);
   };
-  Step([&] {
+  Step(diag, "the intro notation", [&] {
     const int32_t intro = RoundHalfEven(timerSeconds("INT "));
     if (intro < 60) userDef = ":" + TwoDigits(intro);
   });
-  Step([&] {
+  Step(diag, "the segue notation", [&] {
     const double segueStart = timerSeconds("SEGs");
     userDef += "/" + (segueStart != 0.0 ? FormatMinSec(RoundHalfEven(segueStart), false)
                                         : AudioLengthText(inputs.dataSize, format, false));
@@ -499,32 +431,40 @@ void BuildCartFromListInfo(CartRecord& record, const ListInfoValues& values, con
   SetFixedTextNulPadded(record.UserDef, userDef);
 
   // The log takes the intro and the segue as the UserDef shows them.
-  const std::vector<std::string> parts = SplitAt(userDef, '/');
-  log.LogIntro = parts[0];
-  log.LogSegue = parts.size() > 1 ? parts[1] : std::string();
-  log.LogEnding = userDef.find('C') != std::string::npos ? "C" : "F";
-  log.LogLength = AudioLengthText(inputs.dataSize, format, false);
+  const std::vector<std::string> parts = SplitText(userDef, '/');
+  out.log.LogIntro = parts[0];
+  out.log.LogSegue = parts.size() > 1 ? parts[1] : std::string();
+  out.log.LogEnding = userDef.find('C') != std::string::npos ? "C" : "F";
+  out.log.LogLength = AudioLengthText(inputs.dataSize, format, false);
+  return out;
 }
 
-void ApplySimianListRules(CartRecord& record, ListInfoValues& values, const DispRecord& disp, bool cartFound,
-                          bool dispFound, const ListInfoRecordInputs& inputs, LogValues& log) {
-  const auto value = [&](std::string_view tag) { return CleanText(values.Get(tag)); };
-  if (value("IART").empty() && cartFound) values.Set("IART", CleanText(record.Artist));
-  if (!value("ISBJ").empty() && value("IART").empty()) values.Set("IART", value("ISBJ"));
+SimianListRecord ApplySimianListRules(const CartRecord& record, const ListInfoValues& values,
+                                      const DispRecord& disp, bool cartFound, bool dispFound,
+                                      const ListInfoRecordInputs& inputs, Diagnostics* diag) {
+  SimianListRecord out;
+  ListInfoValues& v = out.values;
+  v = values;
+  const auto value = [&](std::string_view tag) { return CleanText(v.Get(tag)); };
+  if (value("IART").empty() && cartFound) v.Set("IART", CleanText(record.Artist));
+  if (!value("ISBJ").empty() && value("IART").empty()) v.Set("IART", value("ISBJ"));
   const std::string dispText = CleanText(disp.DispText);
   if (!dispText.empty() && dispFound) {
-    values.Set("TTTL", dispText);
-    values.Set("INAM", dispText);
+    v.Set("TTTL", dispText);
+    v.Set("INAM", dispText);
   } else if (value("TTTL").empty()) {
     std::string title = cartFound ? CleanText(record.Title) : value("ICMT");
     if (title.empty()) title = dispText;
-    values.Set("TTTL", title);
+    v.Set("TTTL", title);
   }
-  BuildCartFromListInfo(record, values, disp, inputs, log);
+  ListInfoRecord built = BuildCartFromListInfo(v, disp, inputs, diag);
+  out.record = std::move(built.record);
+  out.log = std::move(built.log);
+  return out;
 }
 
 UserDefParts SplitUserDef(std::string_view text) {
-  const std::vector<std::string> parts = SplitAt(text, '/');
+  const std::vector<std::string> parts = SplitText(text, '/');
   UserDefParts out;
   const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
   out.intro = part(0);
@@ -536,24 +476,23 @@ UserDefParts SplitUserDef(std::string_view text) {
 
 // ---- builders -----------------------------------------------------------------------------------
 
-std::string BuildListInfoPlayItLive(const CartRecord& record, ListInfoValues& values,
-                                    const ListInfoRecordInputs& inputs) {
+std::string BuildListInfoPlayItLive(const CartRecord& record, const ListInfoRecordInputs& inputs) {
   const BuilderTimes times = TimesOf(record, inputs, /*tryIntroEnd=*/false);
-  InfoWriter out(values);
+  InfoWriter out;
   WriteCommonHead(out, record, times.ending, times.introMs, times.segueMs, /*writeZeroTimes=*/false,
-                  inputs.fromCode);
+                  inputs.fromMp3);
   out.Text("ISRC", "AUDIO");
   return out.Finish() + BuildDispChunk(CleanText(record.Title));
 }
 
-std::string BuildListInfoGeneral(const CartRecord& record, ListInfoValues& values,
+std::string BuildListInfoGeneral(const CartRecord& record, const ListInfoValues& values,
                                  const ListInfoRecordInputs& inputs) {
   const BuilderTimes times = TimesOf(record, inputs, /*tryIntroEnd=*/true);
   // Automation systems that read this form expect an intro and a segue; a short default stands in.
   const int64_t introMs = times.introMs != 0 ? times.introMs : 500;
   const int64_t segueMs = times.segueMs != 0 ? times.segueMs : 1000;
-  InfoWriter out(values);
-  WriteCommonHead(out, record, times.ending, introMs, segueMs, /*writeZeroTimes=*/true, inputs.fromCode);
+  InfoWriter out;
+  WriteCommonHead(out, record, times.ending, introMs, segueMs, /*writeZeroTimes=*/true, inputs.fromMp3);
   out.Text("ITRK", CleanText(record.CutID));
   out.Text("IKEY", DateAsYmdSlashes(CleanText(record.EndDate)));
   out.Text("BSTM", TimeAsHoursMinutes(CleanText(record.StartTime).substr(0, 5)));

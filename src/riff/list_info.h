@@ -8,22 +8,20 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "model/cart_record.h"
-#include "model/format_code.h"
+#include "model/diagnostics.h"
 #include "model/log_values.h"
 #include "model/time_text.h"
 #include "model/wave_format.h"
-#include "riff/wav.h"
+#include "riff/disp.h"
+#include "riff/source_file.h"
 
 namespace airfoldex {
-
-struct DispRecord;
 
 // One INFO tag and which of the two readers keeps its value.
 struct ListInfoTag {
@@ -79,16 +77,32 @@ class ListInfoValues {
   std::array<std::string, kListInfoTags.size()> values_{};
 };
 
-// Form A: the first LIST/INFO chunk within the first 8192 bytes of the file. Blanks `values`
-// first. A PlayoutONE comment in ICMT also fills the timings and the log values. `yield` runs
-// after each subchunk. True when a chunk was read.
-bool ReadListInfoAtStart(const std::filesystem::path& path, ListInfoValues& values, LogValues& log,
-                         const std::function<void()>& yield = {}, Diagnostics* diag = nullptr);
+// Which of the two readers walks a list: each keeps the values of its own tags.
+enum class ListInfoForm { kAtStart, kAtEnd };
+
+// The values of the subchunks after "INFO" in the body of a LIST chunk (from its list type on).
+// `listAt` is the chunk's place in its file, for the diagnostics; `yield` runs after each subchunk.
+ListInfoValues ParseListInfo(std::string_view body, uint64_t listAt, ListInfoForm form,
+                             const std::function<void()>& yield = {}, Diagnostics* diag = nullptr);
+
+// The intro, segue and length of a PlayoutONE comment, whole seconds as text, for the log.
+struct PlayoutOneTimes {
+  std::string intro, segue, length;
+};
+
+struct ListInfoRead {
+  bool found = false;
+  ListInfoValues values;  // blank when nothing was found
+  std::optional<PlayoutOneTimes> playoutOne;
+};
+
+// Form A: the first LIST/INFO chunk within the first 8192 bytes of the file. A PlayoutONE comment
+// in ICMT also fills the timings it holds. `yield` runs after each subchunk.
+ListInfoRead ReadListInfoAtStart(const SourceFile& file, const std::function<void()>& yield = {},
+                                 Diagnostics* diag = nullptr);
 
 // Form B: a LIST/INFO chunk within the last 16 KiB of the file (files of more than 8192 bytes).
-// Blanks `values` first. True when a chunk was read.
-bool ReadListInfoAtEnd(const std::filesystem::path& path, ListInfoValues& values,
-                       Diagnostics* diag = nullptr);
+ListInfoRead ReadListInfoAtEnd(const SourceFile& file, Diagnostics* diag = nullptr);
 
 // What the record rules and the builders need to know about the current file.
 struct ListInfoRecordInputs {
@@ -96,18 +110,31 @@ struct ListInfoRecordInputs {
   uint32_t dataSize = 0;
   std::string fileName;  // current file name as shown in the status box (UTF-8)
   TimerReadRules timerRules;
-  FormatCode fromCode = code::kNone;
+  bool fromMp3 = false;  // the audio was decoded from an MP3 source
 };
 
-// Blanks `record` and fills it from the LIST/INFO values, with the DISP text as title fall-back.
-// Never fails: a step that cannot be done is skipped.
-void BuildCartFromListInfo(CartRecord& record, const ListInfoValues& values, const DispRecord& disp,
-                           const ListInfoRecordInputs& inputs, LogValues& log);
+// A record made from LIST/INFO values, with the log values it implies.
+struct ListInfoRecord {
+  CartRecord record;
+  LogValues log;
+};
 
-// The BSI/Simian artist and title fall-backs (from the cart chunk read before, ISBJ, ICMT and the
-// DISP text), then BuildCartFromListInfo.
-void ApplySimianListRules(CartRecord& record, ListInfoValues& values, const DispRecord& disp, bool cartFound,
-                          bool dispFound, const ListInfoRecordInputs& inputs, LogValues& log);
+// A fresh record from the LIST/INFO values, with the DISP text as title fall-back. Never fails:
+// a step that cannot be done is left out and noted.
+ListInfoRecord BuildCartFromListInfo(const ListInfoValues& values, const DispRecord& disp,
+                                     const ListInfoRecordInputs& inputs, Diagnostics* diag = nullptr);
+
+struct SimianListRecord {
+  ListInfoValues values;  // the values with the fall-backs filled in
+  CartRecord record;
+  LogValues log;
+};
+
+// The BSI/Simian artist and title fall-backs (from `record`, the cart chunk read before, ISBJ,
+// ICMT and the DISP text), then BuildCartFromListInfo.
+SimianListRecord ApplySimianListRules(const CartRecord& record, const ListInfoValues& values,
+                                      const DispRecord& disp, bool cartFound, bool dispFound,
+                                      const ListInfoRecordInputs& inputs, Diagnostics* diag = nullptr);
 
 // The parts of the UserDef timing notation "intro/segue/ending/year"; missing parts stay empty,
 // the ending is cleaned.
@@ -116,14 +143,12 @@ struct UserDefParts {
 };
 UserDefParts SplitUserDef(std::string_view text);
 
-// The LIST/INFO chunk for PlayItLive followed by the DISP chunk of the title. The values written
-// are left in `values`.
-std::string BuildListInfoPlayItLive(const CartRecord& record, ListInfoValues& values,
-                                    const ListInfoRecordInputs& inputs);
+// The LIST/INFO chunk for PlayItLive followed by the DISP chunk of the title.
+std::string BuildListInfoPlayItLive(const CartRecord& record, const ListInfoRecordInputs& inputs);
 
 // The LIST/INFO chunk for AudioVault and BSI/Simian followed by the DISP chunk of the title. The
-// values written are left in `values`.
-std::string BuildListInfoGeneral(const CartRecord& record, ListInfoValues& values,
+// source's genre (`values`) is kept unless it looks like a date.
+std::string BuildListInfoGeneral(const CartRecord& record, const ListInfoValues& values,
                                  const ListInfoRecordInputs& inputs);
 
 // ---- helpers shared with the tests and other writers ----------------------------------------

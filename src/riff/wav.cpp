@@ -9,7 +9,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "model/ascii_text.h"
 #include "riff/bytes.h"
+#include "riff/source_file.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
@@ -53,66 +55,13 @@ std::string Printable(std::string_view id) {
   return out;
 }
 
-bool SameIdIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-// A source opened for reading only. Reads past the end give short results, never errors.
-class SourceFile {
- public:
-  explicit SourceFile(const fs::path& path) : in_(path, std::ios::binary) {
-    if (!in_) return;
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec) return;
-    size_ = size;
-    open_ = true;
-  }
-
-  bool open() const { return open_; }
-  uint64_t size() const { return size_; }
-
-  // Up to n bytes from offset; fewer at the end of the file.
-  std::string Read(uint64_t offset, uint64_t n) {
-    if (!open_ || offset >= size_) return {};
-    const uint64_t count = std::min(n, size_ - offset);
-    std::string out(static_cast<std::size_t>(count), '\0');
-    in_.clear();
-    in_.seekg(static_cast<std::streamoff>(offset));
-    in_.read(out.data(), static_cast<std::streamsize>(count));
-    out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0)));
-    return out;
-  }
-
-  // Exactly n bytes from offset, zero-filled past the end.
-  std::string ReadZeroFilled(uint64_t offset, uint64_t n) {
-    std::string out = Read(offset, n);
-    out.resize(static_cast<std::size_t>(n), '\0');
-    return out;
-  }
-
-  uint32_t Le32At(uint64_t offset) { return bytes::le32(ReadZeroFilled(offset, 4).data()); }
-
-  std::istream& stream() { return in_; }
-
- private:
-  std::ifstream in_;
-  uint64_t size_ = 0;
-  bool open_ = false;
-};
-
 struct ChunkHeader {
   std::string id;
   uint32_t size = 0;
 };
 
 // The 8-byte header at offset, when all of it lies in the file.
-std::optional<ChunkHeader> HeaderAt(SourceFile& file, uint64_t offset) {
+std::optional<ChunkHeader> HeaderAt(const SourceFile& file, uint64_t offset) {
   if (offset > file.size() || file.size() - offset < 8) return std::nullopt;
   const std::string h = file.Read(offset, 8);
   if (h.size() < 8) return std::nullopt;
@@ -120,7 +69,7 @@ std::optional<ChunkHeader> HeaderAt(SourceFile& file, uint64_t offset) {
 }
 
 // A header that can start a chunk at offset: printable id and a body that fits in the file.
-bool FitsAsChunk(SourceFile& file, uint64_t offset) {
+bool FitsAsChunk(const SourceFile& file, uint64_t offset) {
   const auto h = HeaderAt(file, offset);
   return h && bytes::IsPrintableId(h->id) && h->size <= file.size() - offset - 8;
 }
@@ -130,7 +79,7 @@ bool IsRiffWave(std::string_view header) {
          header.substr(8, 4) == "WAVE";
 }
 
-std::vector<ChunkInfo> Walk(SourceFile& file, bool* wellFormed, Diagnostics* diag) {
+std::vector<ChunkInfo> Walk(const SourceFile& file, bool* wellFormed, Diagnostics* diag) {
   std::vector<ChunkInfo> chunks;
   bool good = false;
   const uint64_t n = file.size();
@@ -212,7 +161,8 @@ bool PlausibleFormat(const WaveFormat& f) {
 
 // Reads the fmt chunk whose header is at offset; true when it is usable (at least the six
 // format fields, plausible values, a bounded size).
-bool ReadFmtAt(SourceFile& file, uint64_t offset, WaveFormat& format, WavLayout& layout, Diagnostics* diag) {
+bool ReadFmtAt(const SourceFile& file, uint64_t offset, WaveFormat& format, WavLayout& layout,
+               Diagnostics* diag) {
   const auto h = HeaderAt(file, offset);
   if (!h || h->id != "fmt ") return false;
   if (h->size < 16) {
@@ -231,7 +181,8 @@ bool ReadFmtAt(SourceFile& file, uint64_t offset, WaveFormat& format, WavLayout&
   WaveFormat candidate;
   ReadFormatFields(body, candidate);
   if (!PlausibleFormat(candidate)) {
-    Note(diag, "fmt-implausible", "fmt ", offset, "the fmt chunk gives no sample rate, or no or implausibly many channels");
+    Note(diag, "fmt-implausible", "fmt ", offset,
+         "the fmt chunk gives no sample rate, or no or implausibly many channels");
     return false;
   }
   if (body.size() < h->size) {
@@ -251,7 +202,7 @@ bool ReadFmtAt(SourceFile& file, uint64_t offset, WaveFormat& format, WavLayout&
 }
 
 // Searches the first 64 KiB for a "fmt " header that reads as a usable fmt chunk.
-bool SearchFmt(SourceFile& file, WaveFormat& format, WavLayout& layout) {
+bool SearchFmt(const SourceFile& file, WaveFormat& format, WavLayout& layout) {
   const std::string head = file.Read(0, kFmtSearchSpan);
   for (auto at = head.find("fmt "); at != std::string::npos; at = head.find("fmt ", at + 1)) {
     if (ReadFmtAt(file, at, format, layout, nullptr)) return true;
@@ -260,13 +211,13 @@ bool SearchFmt(SourceFile& file, WaveFormat& format, WavLayout& layout) {
 }
 
 // Follows the chunk headers after the fmt chunk to a "data" chunk.
-std::optional<uint64_t> FollowToData(SourceFile& file, const WavLayout& layout) {
+std::optional<uint64_t> FollowToData(const SourceFile& file, const WavLayout& layout) {
   const auto fmtSize = static_cast<uint32_t>(layout.FmtChunkSize);
   uint64_t pos = layout.FmtOffset + 8 + fmtSize + (fmtSize & 1u);
   for (int i = 0; i < kMaxFollowChunks; ++i) {
     const auto h = HeaderAt(file, pos);
     if (!h || !bytes::IsPrintableId(h->id)) return std::nullopt;
-    if (SameIdIgnoringCase(h->id, "data")) return pos;
+    if (EqualsNoCase(h->id, "data")) return pos;
     if (h->size > file.size() - pos - 8) return std::nullopt;
     pos += 8 + static_cast<uint64_t>(h->size) + (h->size & 1u);
   }
@@ -274,7 +225,7 @@ std::optional<uint64_t> FollowToData(SourceFile& file, const WavLayout& layout) 
 }
 
 // The last "data" text in the first 72 KiB.
-std::optional<uint64_t> SearchDataBackwards(SourceFile& file) {
+std::optional<uint64_t> SearchDataBackwards(const SourceFile& file) {
   const std::string head = file.Read(0, kDataSearchSpan);
   const auto at = head.rfind("data");
   if (at == std::string::npos || at < 12) return std::nullopt;
@@ -282,7 +233,7 @@ std::optional<uint64_t> SearchDataBackwards(SourceFile& file) {
 }
 
 // Sets DataOffset, DataSize and AudioBytes from the header at offset.
-bool TakeData(SourceFile& file, uint64_t offset, WavLayout& layout, Diagnostics* diag) {
+bool TakeData(const SourceFile& file, uint64_t offset, WavLayout& layout, Diagnostics* diag) {
   const auto h = HeaderAt(file, offset);
   if (!h) return false;
   layout.DataOffset = offset;
@@ -302,19 +253,19 @@ bool TakeData(SourceFile& file, uint64_t offset, WavLayout& layout, Diagnostics*
   return true;
 }
 
-bool ScanJunk(SourceFile& file, WaveFormat& format, WavLayout& layout, Diagnostics* diag) {
+bool ScanJunk(const SourceFile& file, WaveFormat& format, WavLayout& layout, Diagnostics* diag) {
   const std::string head = file.Read(0, kJunkScanSpan);
   const auto fmtAt = head.find("fmt ");
   if (fmtAt == std::string::npos || !ReadFmtAt(file, fmtAt, format, layout, diag)) return false;
   const auto dataAt = head.find("data");
   if (dataAt == std::string::npos || dataAt < 12) return false;
   const auto h = HeaderAt(file, dataAt);
-  if (!h || !SameIdIgnoringCase(h->id, "data")) return false;
+  if (!h || !EqualsNoCase(h->id, "data")) return false;
   return TakeData(file, dataAt, layout, diag);
 }
 
 // The layout marks that the rest of the system reads from the leading chunk.
-void NoteLeadingChunk(SourceFile& file, WavLayout& layout) {
+void NoteLeadingChunk(const SourceFile& file, WavLayout& layout) {
   const std::string first = file.ReadZeroFilled(12, 4);
   if (first == "JUNK") {
     layout.JunkFirst = true;
@@ -331,7 +282,7 @@ void NoteLeadingChunk(SourceFile& file, WavLayout& layout) {
 }
 
 // Where the layout of the leading chunk puts the fmt chunk, for files whose chunk list is damaged.
-std::vector<uint64_t> FmtCandidatesFromLeadingChunk(SourceFile& file) {
+std::vector<uint64_t> FmtCandidatesFromLeadingChunk(const SourceFile& file) {
   const std::string first = file.ReadZeroFilled(12, 4);
   std::vector<uint64_t> out;
   if (first == "fmt ") {
@@ -355,7 +306,7 @@ std::vector<uint64_t> FmtCandidatesFromLeadingChunk(SourceFile& file) {
   return out;
 }
 
-bool IdentifyFromChunks(SourceFile& file, WaveFormat& format, WavLayout& layout, Diagnostics* diag) {
+bool IdentifyFromChunks(const SourceFile& file, WaveFormat& format, WavLayout& layout, Diagnostics* diag) {
   const ChunkInfo* data = nullptr;
   bool haveFmt = false;
   for (const auto& c : layout.Chunks) {
@@ -366,7 +317,8 @@ bool IdentifyFromChunks(SourceFile& file, WaveFormat& format, WavLayout& layout,
   return TakeData(file, data->offset, layout, diag);
 }
 
-bool IdentifyFromLayoutRules(SourceFile& file, WaveFormat& format, WavLayout& layout, Diagnostics* diag) {
+bool IdentifyFromLayoutRules(const SourceFile& file, WaveFormat& format, WavLayout& layout,
+                             Diagnostics* diag) {
   if (layout.JunkFirst && ScanJunk(file, format, layout, diag)) return true;
   bool haveFmt = false;
   for (uint64_t at : FmtCandidatesFromLeadingChunk(file)) {
@@ -393,24 +345,18 @@ bool IdentifyFromLayoutRules(SourceFile& file, WaveFormat& format, WavLayout& la
 
 // The number of audio bytes the text rule finds: the first "data" in the first 512 bytes, less a
 // LIST chunk near the end.
-double ProbeBySearch(SourceFile& file) {
-  const auto lower = [](std::string s) {
-    for (auto& c : s) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-  };
+double ProbeBySearch(const SourceFile& file) {
   WaveFormat format;
   const std::string fmt = file.ReadZeroFilled(12, 24);
   ReadFormatFields(std::string_view(fmt).substr(8), format);
-  const std::string head = lower(file.Read(0, 512));
+  const std::string head = ToLowerAscii(file.Read(0, 512));
   const auto dataAt = head.find("data");
   if (dataAt == std::string::npos) return 0;
   int64_t size = file.Le32At(dataAt + 4);
   if (file.size() > 1) {
     const uint64_t tailEnd = file.size() - 1;
     const uint64_t tailStart = tailEnd > 512 ? tailEnd - 512 : 0;
-    const std::string tail = lower(file.Read(tailStart, tailEnd - tailStart));
+    const std::string tail = ToLowerAscii(file.Read(tailStart, tailEnd - tailStart));
     const auto listAt = tail.find("list");
     if (listAt != std::string::npos) size -= static_cast<int64_t>(file.Le32At(tailStart + listAt + 4)) + 4;
   }
@@ -493,8 +439,7 @@ WriteResult Fail(std::string text) { return WriteResult{false, std::move(text)};
 
 }  // namespace
 
-std::vector<ChunkInfo> WalkChunks(const fs::path& path, bool* wellFormed, Diagnostics* diag) {
-  SourceFile file(path);
+std::vector<ChunkInfo> WalkChunks(const SourceFile& file, bool* wellFormed, Diagnostics* diag) {
   if (!file.open()) {
     if (wellFormed) *wellFormed = false;
     return {};
@@ -502,10 +447,9 @@ std::vector<ChunkInfo> WalkChunks(const fs::path& path, bool* wellFormed, Diagno
   return Walk(file, wellFormed, diag);
 }
 
-bool IdentifyWav(const fs::path& path, WaveFormat& format, WavLayout& layout, Diagnostics* diag) {
+bool IdentifyWav(const SourceFile& file, WaveFormat& format, WavLayout& layout, Diagnostics* diag) {
   format = WaveFormat{};
   layout = WavLayout{};
-  SourceFile file(path);
   if (!file.open()) {
     Note(diag, "open-failed", "", 0, "the file cannot be opened for reading");
     return false;
@@ -546,14 +490,13 @@ bool IdentifyWav(const fs::path& path, WaveFormat& format, WavLayout& layout, Di
   return found;
 }
 
-bool ScanJunkLayout(const fs::path& path, WaveFormat& format, WavLayout& layout) {
+bool ScanJunkLayout(const SourceFile& file, WaveFormat& format, WavLayout& layout) {
   format = WaveFormat{};
   layout.FmtFound = false;
   layout.FmtBody.clear();
   layout.DataOffset = 0;
   layout.DataSize = 0;
   layout.AudioBytes = 0;
-  SourceFile file(path);
   if (!file.open()) return false;
   const bool found = ScanJunk(file, format, layout, nullptr);
   if (!found) format = WaveFormat{};
@@ -565,14 +508,16 @@ WriteResult WriteDestinationWav(const fs::path& source, const fs::path& dest, co
                                 const CopyProgress& progress) {
   std::error_code ec;
   if (fs::equivalent(source, dest, ec)) return Fail("the destination is the source file");
-  SourceFile in(source);
-  if (!in.open()) return Fail("cannot open the source file " + source.string());
-  if (in.size() == 0) return Fail("the source file is empty: " + source.string());
-  if (layout.DataOffset > in.size() || in.size() - layout.DataOffset < 8) {
+  // The audio is streamed from a reading of its own; the metadata readers are done with the file.
+  std::ifstream src(source, std::ios::binary);
+  const uint64_t sourceSize = src ? fs::file_size(source, ec) : 0;
+  if (!src || ec) return Fail("cannot open the source file " + source.string());
+  if (sourceSize == 0) return Fail("the source file is empty: " + source.string());
+  if (layout.DataOffset > sourceSize || sourceSize - layout.DataOffset < 8) {
     return Fail("the source file has no data chunk header at the identified offset");
   }
   const uint64_t audioStart = layout.DataOffset + 8;
-  const uint64_t audioBytes = std::min(layout.AudioBytes, in.size() - audioStart);
+  const uint64_t audioBytes = std::min(layout.AudioBytes, sourceSize - audioStart);
 
   // The fmt chunk: plain PCM in its 16-byte form, every other format as stored.
   bytes::Writer head;
@@ -608,8 +553,6 @@ WriteResult WriteDestinationWav(const fs::path& source, const fs::path& dest, co
   if (!out.file()) return Fail("cannot create a temporary file in " + dest.parent_path().string());
   if (!out.Write(head.data())) return Fail("cannot write " + out.path().string());
 
-  std::istream& src = in.stream();
-  src.clear();
   src.seekg(static_cast<std::streamoff>(audioStart));
   std::string buffer(
       static_cast<std::size_t>(std::min<uint64_t>(kCopyBlock, std::max<uint64_t>(audioBytes, 1))), '\0');
@@ -640,14 +583,12 @@ WriteResult WriteDestinationWav(const fs::path& source, const fs::path& dest, co
   return WriteResult{true, {}};
 }
 
-double ProbeWavDuration(const fs::path& path) {
-  if (path.empty()) return 0;
-  SourceFile file(path);
+double ProbeWavDuration(const SourceFile& file) {
   if (!file.open() || file.size() == 0) return 0;
   double seconds = 0;
   WaveFormat format;
   WavLayout layout;
-  if (IdentifyWav(path, format, layout) && format.AvgBytesPerSec != 0) {
+  if (IdentifyWav(file, format, layout) && format.AvgBytesPerSec != 0) {
     seconds = static_cast<double>(layout.AudioBytes) / format.AvgBytesPerSec;
   } else {
     seconds = ProbeBySearch(file);

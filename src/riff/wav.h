@@ -14,15 +14,16 @@
 
 #include "model/diagnostics.h"
 #include "model/wave_format.h"
+#include "riff/source_file.h"
 
 namespace airfoldex {
 
 // One chunk of a well-formed chunk list.
 struct ChunkInfo {
-  std::string id;       // 4 printable ASCII characters
-  uint64_t offset = 0;  // offset of the 8-byte header
-  uint32_t size = 0;    // size field as stored
-  bool clamped = false; // the chunk runs past the end of the file
+  std::string id;        // 4 printable ASCII characters
+  uint64_t offset = 0;   // offset of the 8-byte header
+  uint32_t size = 0;     // size field as stored
+  bool clamped = false;  // the chunk runs past the end of the file
 };
 
 // Where the parts of the current source file lie (result of IdentifyWav).
@@ -34,11 +35,11 @@ struct WavLayout {
   int32_t PrefixOffset = 0;  // offset of an AIR1 block (AIR layouts), 20 for the LIST layout, else 0
   bool JunkFirst = false;
   bool FmtFound = false;
-  uint64_t FmtOffset = 0;   // offset of the fmt chunk header
-  std::string FmtBody;      // the fmt chunk body as stored (bounded), for formats copied whole
-  uint64_t DataOffset = 0;  // offset of the data chunk header
-  uint32_t DataSize = 0;    // size field of the data chunk
-  uint64_t AudioBytes = 0;  // audio bytes really present: DataSize clamped to the file
+  uint64_t FmtOffset = 0;            // offset of the fmt chunk header
+  std::string FmtBody;               // the fmt chunk body as stored (bounded), for formats copied whole
+  uint64_t DataOffset = 0;           // offset of the data chunk header
+  uint32_t DataSize = 0;             // size field of the data chunk
+  uint64_t AudioBytes = 0;           // audio bytes really present: DataSize clamped to the file
   bool ChunkListWellFormed = false;  // the chunk walk reached the end of the file
   std::vector<ChunkInfo> Chunks;     // the walked chunk list (empty when not a RIFF WAVE list)
 };
@@ -47,16 +48,14 @@ struct WavLayout {
 // chunks, and clamps a chunk that runs past the end (noting it in diag). Returns the chunks in
 // file order; `wellFormed` tells whether the walk ended exactly at (or within a pad byte of) the
 // end of the file without clamping.
-std::vector<ChunkInfo> WalkChunks(const std::filesystem::path& path, bool* wellFormed,
-                                  Diagnostics* diag = nullptr);
+std::vector<ChunkInfo> WalkChunks(const SourceFile& file, bool* wellFormed, Diagnostics* diag = nullptr);
 
 // Fills format and layout for a source WAV. True when both a usable fmt chunk and a data chunk
 // were located. Never leaves the previous file's format in place: on false, format is zeroed.
-bool IdentifyWav(const std::filesystem::path& path, WaveFormat& format, WavLayout& layout,
-                 Diagnostics* diag = nullptr);
+bool IdentifyWav(const SourceFile& file, WaveFormat& format, WavLayout& layout, Diagnostics* diag = nullptr);
 
 // The JUNK-first layout: fmt and data found by searching the first 8192 bytes.
-bool ScanJunkLayout(const std::filesystem::path& path, WaveFormat& format, WavLayout& layout);
+bool ScanJunkLayout(const SourceFile& file, WaveFormat& format, WavLayout& layout);
 
 // The target's contribution: rendered chunk bytes (headers and pad bytes included) written
 // between fmt and data, and after the audio.
@@ -78,11 +77,11 @@ struct WriteResult {
 // chunks; the RIFF size is the file length - 8. Stamps the source's time on it and renames it
 // into place. On failure the temporary file is removed and dest is untouched.
 WriteResult WriteDestinationWav(const std::filesystem::path& source, const std::filesystem::path& dest,
-                                const WaveFormat& format, const WavLayout& layout,
-                                const TargetChunks& chunks, const CopyProgress& progress = {});
+                                const WaveFormat& format, const WavLayout& layout, const TargetChunks& chunks,
+                                const CopyProgress& progress = {});
 
-// Duration in seconds rounded to two decimals; 0 for an empty path, a missing or empty file.
-double ProbeWavDuration(const std::filesystem::path& path);
+// Duration in seconds rounded to two decimals; 0 for a missing or empty file.
+double ProbeWavDuration(const SourceFile& file);
 
 // The creation time of a file where the system records one (statx birth time), otherwise its
 // modification time; whole seconds.

@@ -62,14 +62,14 @@ TEST(Conversion, CartSourceToCartTargetKeepsTheRecordAndTheAudio) {
   ASSERT_EQ(outcome.Passed, 1) << (c.ui.messages.empty() ? "" : c.ui.messages[0].text);
 
   CartRecord back;
-  ASSERT_TRUE(FindCartAtStart(c.Out("open.wav"), back));
+  ASSERT_TRUE(FindCartAtStart(SourceFile(c.Out("open.wav")), back));
   EXPECT_EQ(CleanText(back.Title), "Morning Drive Open");
   EXPECT_EQ(CleanText(back.CutID), "ID0042");
   EXPECT_EQ(back.PostTimers[3].Value, 10 * 44100);
   EXPECT_EQ(CleanText(back.ProducerAppID), "");  // writers clear the producer
   WaveFormat format;
   WavLayout layout;
-  ASSERT_TRUE(IdentifyWav(c.Out("open.wav"), format, layout));
+  ASSERT_TRUE(IdentifyWav(SourceFile(c.Out("open.wav")), format, layout));
   EXPECT_EQ(ReadFileBytes(c.Out("open.wav")).substr(layout.DataOffset + 8, kAudio.size()), kAudio);
   EXPECT_NE(c.Log().find(
                 "SUCCESS,open.wav,open.wav,ID0042,Morning Drive Open,WKRP Imaging,:05/0:10/,:05,0:10,0:12,"),
@@ -82,7 +82,7 @@ TEST(Conversion, PlainWavWithListInfoBecomesACartRecord) {
   const std::string list = ListInfo({{"IART", "Jingle Co"}, {"TTTL", "Top of Hour"}, {"ISRF", "3000"}});
   c.Run("toh.wav", BuildWav("", kAudio, list));
   CartRecord back;
-  ASSERT_TRUE(FindCartAtStart(c.Out("toh.wav"), back));
+  ASSERT_TRUE(FindCartAtStart(SourceFile(c.Out("toh.wav")), back));
   EXPECT_EQ(CleanText(back.Title), "Top of Hour");
   EXPECT_EQ(CleanText(back.Artist), "Jingle Co");
   EXPECT_EQ(CleanText(back.CutID), "TOH");  // from the file name
@@ -93,12 +93,12 @@ TEST(Conversion, ListTargetsCarryListInfoAndDispThatOtherProgramsRead) {
   for (const char* to : {"PlayItLive", "BSI/Simian", "LIST Chunk"}) {
     Conversion c("CART", to);
     c.Run("open.wav", BuildWav(RenderCartChunk(SampleCart()), kAudio, ""));
-    ListInfoValues values;
-    LogValues log;
-    ASSERT_TRUE(ReadListInfoAtEnd(c.Out("open.wav"), values)) << to;
-    EXPECT_EQ(CleanText(values.Get("INAM")), "Morning Drive Open") << to;
+    const SourceFile written(c.Out("open.wav"));
+    const ListInfoRead list = ReadListInfoAtEnd(written);
+    ASSERT_TRUE(list.found) << to;
+    EXPECT_EQ(CleanText(list.values.Get("INAM")), "Morning Drive Open") << to;
     DispRecord disp;
-    EXPECT_TRUE(ReadDispAtEnd(c.Out("open.wav"), disp, values)) << to;
+    EXPECT_TRUE(ReadDispAtEnd(written, disp)) << to;
     EXPECT_EQ(disp.DispText, "Morning Drive Open") << to;
     if (test::HaveProgram("ffprobe")) {
       std::string probe;
@@ -116,7 +116,7 @@ TEST(Conversion, TargetAdjustmentsOfTheRecord) {
     Conversion c("CART", "StationPlaylist");  // an open ending becomes cold
     c.Run("a.wav", BuildWav(RenderCartChunk(SampleCart()), kAudio, ""));
     CartRecord back;
-    ASSERT_TRUE(FindCartAtStart(c.Out("a.wav"), back));
+    ASSERT_TRUE(FindCartAtStart(SourceFile(c.Out("a.wav")), back));
     EXPECT_EQ(CleanText(back.UserDef), ":05/0:10/C");
   }
   {
@@ -153,7 +153,7 @@ TEST(Conversion, RecordsRebuiltFromListInfoKeepWhatTheCartChunkSaid) {
     Conversion c(from, to);
     c.Run("keep.wav", wav);
     CartRecord back;
-    ASSERT_TRUE(FindCartAtStart(c.Out("keep.wav"), back)) << from << " -> " << to;
+    ASSERT_TRUE(FindCartAtStart(SourceFile(c.Out("keep.wav")), back)) << from << " -> " << to;
     EXPECT_EQ(CleanText(back.Artist), "WKRP Imaging") << from << " -> " << to;
     EXPECT_EQ(CleanText(back.CutID), "ID0042") << from << " -> " << to;
     if (std::string_view(from) != "BSI/Simian") {  // the BSI/Simian rules take the comment as title
@@ -167,7 +167,7 @@ TEST(Conversion, StandardInfoTitlesReachCartTargets) {
   Conversion c("CART", "PlayItLive");
   c.Run("std.wav", BuildWav("", kAudio, ListInfo({{"INAM", "Standard Title"}, {"IART", "Standard Artist"}})));
   CartRecord back;
-  ASSERT_TRUE(FindCartAtStart(c.Out("std.wav"), back));
+  ASSERT_TRUE(FindCartAtStart(SourceFile(c.Out("std.wav")), back));
   EXPECT_EQ(CleanText(back.Title), "Standard Title");
   EXPECT_EQ(CleanText(back.Artist), "Standard Artist");
 }
@@ -189,7 +189,7 @@ TEST(Conversion, NoFileInheritsTheValuesOfTheFileBeforeIt) {
   ASSERT_EQ(c.job.RunJob().Passed, 2);
 
   CartRecord second;
-  ASSERT_TRUE(FindCartAtStart(c.Out("2-second.wav"), second));
+  ASSERT_TRUE(FindCartAtStart(SourceFile(c.Out("2-second.wav")), second));
   EXPECT_EQ(CleanText(second.Artist), "");
   EXPECT_EQ(CleanText(second.Title), "");
   const std::string log = c.Log();
@@ -219,20 +219,84 @@ TEST(Conversion, WavWithId3SourcesGetTheirRecordInTheConversionStep) {
   Conversion c("WAV w/ID3", "CART Chunk");
   c.Run("spot.wav", BuildWav("", kAudio, ""));
   CartRecord back;
-  ASSERT_TRUE(FindCartAtStart(c.Out("spot.wav"), back));
+  ASSERT_TRUE(FindCartAtStart(SourceFile(c.Out("spot.wav")), back));
   EXPECT_EQ(CleanText(back.CutID), "spot");  // from the destination name
   EXPECT_EQ(CleanText(back.UserDef), ":00/0:12/C");
+}
+
+TEST(Conversion, AListAtTheEndWithoutTitleTakesTheDispText) {
+  // The DISP chunk after the list names the item; a TTTL entry, when there is one, stays.
+  const std::pair<const char*, std::string> cases[] = {
+      {"Display", ListInfo({{"IART", "Artist"}})},
+      {"Kept", ListInfo({{"IART", "Artist"}, {"TTTL", "Kept"}})},
+  };
+  for (const auto& [title, list] : cases) {
+    SCOPED_TRACE(title);
+    Conversion c("CART", "CART Chunk");
+    bytes::Writer disp;
+    const auto d = disp.BeginChunk("DISP");
+    disp.le32(1);
+    disp.raw(std::string_view("Display\0", 8));
+    disp.EndChunk(d);
+    ASSERT_EQ(c.Run("end.wav", BuildWav("", kAudio, list + disp.data())).Passed, 1);
+    CartRecord back;
+    ASSERT_TRUE(FindCartAtStart(SourceFile(c.Out("end.wav")), back));
+    EXPECT_EQ(CleanText(back.Title), title);
+  }
+}
+
+// A Maestro .daf header: title at 37, intro text at 80, length (x256) at 108, flags at 112,
+// artist at 264, tag text at 328, category at 504, cut at 520.
+std::string DafFile(uint16_t flags) {
+  std::string h(2056, '\0');
+  const auto put = [&](std::size_t at, std::string_view text) { text.copy(h.data() + at, text.size()); };
+  put(37, "Saturday Night Show");
+  put(80, "15");
+  bytes::Writer len;
+  len.le32(176400u * 60 / 256);
+  put(108, len.data());
+  bytes::Writer f;
+  f.le16(flags);
+  put(112, f.data());
+  put(264, "DJ Nightowl");
+  put(328, "  notes  ");
+  put(504, "SHOW");
+  put(520, "SN0412");
+  return h;
+}
+
+TEST(Conversion, MaestroHeadersFillTheRecordOfAReport) {
+  Conversion c("Maestro", "Generate Report Only");
+  // Stereo (bit 15), 16 bits (bits 14-13 = 10), 44100 Hz (bits 4-3 = 01).
+  ASSERT_EQ(c.Run("show.DAF", DafFile(0xC008)).Passed, 1);
+  const Session& session = c.session;
+  EXPECT_EQ(session.Format.Channels, 2);
+  EXPECT_EQ(session.Format.BitsPerSample, 16);
+  EXPECT_EQ(session.Format.SamplesPerSec, 44100u);
+  EXPECT_EQ(CleanText(session.Cart.Title), "Saturday Night Show");
+  EXPECT_EQ(CleanText(session.Cart.Category), "SHOW");
+  EXPECT_EQ(session.Cart.TagText.substr(0, 5), "notes");
+  const std::string log = c.Log();
+  EXPECT_EQ(log.rfind("SUCCESS,show.DAF,show.DAF,SN0412,Saturday Night Show,DJ Nightowl,", 0), 0u) << log;
+}
+
+TEST(Conversion, MaestroAudioIsNotWrittenAsAWav) {
+  Conversion c("Maestro", "CART Chunk");
+  EXPECT_EQ(c.Run("show.daf", DafFile(0xC008)).Failed, 1);
+  EXPECT_TRUE(fs::is_empty(c.dst()));
+  ASSERT_FALSE(c.ui.messages.empty());
+  EXPECT_NE(c.ui.messages[0].text.find("Converting \"Maestro\" audio"), std::string::npos);
 }
 
 TEST(Conversion, RealBroadcastWavsConvertAndReadBack) {
   const auto source = test::CorpusDir() / "wavefile" / "cc_0101.wav";
   if (!fs::exists(source)) GTEST_SKIP() << "corpus not found";
   CartRecord original;
-  ASSERT_TRUE(FindCartAtStart(source, original));
+  ASSERT_TRUE(FindCartAtStart(SourceFile(source), original));
   Conversion c("CART", "CART Chunk");
   c.Run("cc_0101.wav", ReadFileBytes(source));
   CartRecord back;
-  ASSERT_TRUE(FindCartAtStart(c.Out("cc_0101.wav"), back));
+  ASSERT_TRUE(FindCartAtStart(SourceFile(c.Out("cc_0101.wav")), back));
   EXPECT_EQ(CleanText(back.Title), CleanText(original.Title));
   EXPECT_EQ(CleanText(back.Artist), CleanText(original.Artist));
   EXPECT_EQ(CleanText(back.CutID), CleanText(original.CutID));

@@ -103,11 +103,12 @@ TEST(ResultsLog, EndingAndUserDefRules) {
   Harness h;
   h.settings.FromCode = code::kCartChunk;
   h.session.Flags.CartFound = true;
-  // Two characters before the timing notation are dropped.
+  // Two characters before the timing notation are dropped from the log; the record keeps them.
   SetFixedTextNulPadded(h.session.Cart.UserDef, "xx:05/3:00/F");
   ComputeLogValues(h.ctx);
-  EXPECT_EQ(CleanText(h.session.Cart.UserDef), ":05/3:00/F");
+  EXPECT_EQ(CleanText(h.session.Cart.UserDef), "xx:05/3:00/F");
   EXPECT_EQ(h.session.Log.LogEnding, "F");
+  EXPECT_NE(BuildOutcomeLine(h.ctx, true).find(",abc,,,:05/3:00/F,"), std::string::npos);
   // No timers: the length falls back to the length of the audio.
   h.session.Layout.AudioBytes = 185u * 176400u;
   EXPECT_EQ(h.session.Log.LogLength, "0");
@@ -122,12 +123,22 @@ TEST(ResultsLog, EndingAndUserDefRules) {
   EXPECT_EQ(air.session.Log.LogEnding, "C");
 }
 
-TEST(ResultsLog, LogFailuresOnlySuppressesBothLinesButKeepsCutIdFallback) {
+TEST(ResultsLog, LogFailuresOnlySuppressesBothLines) {
   Harness h;
   h.settings.LogFailuresOnly = true;
   EXPECT_EQ(BuildOutcomeLine(h.ctx, true), "");
   EXPECT_EQ(BuildOutcomeLine(h.ctx, false), "");
-  EXPECT_EQ(CleanText(h.session.Cart.CutID), "abc");
+}
+
+TEST(ResultsLog, TheLineLeavesTheRecordAndTheDestinationAsTheyWere) {
+  Harness h;
+  h.settings.FromCode = code::kMp3;
+  h.session.File.DestinationPath = "/dst/abc.mp3";
+  const CartRecord before = h.session.Cart;
+  // A record without a cut number logs the source name without its extension.
+  EXPECT_EQ(BuildOutcomeLine(h.ctx, true).rfind("SUCCESS,abc.wav,abc.wav,abc,", 0), 0u);
+  EXPECT_EQ(h.session.Cart, before);
+  EXPECT_EQ(h.session.File.DestinationPath, "/dst/abc.mp3");
 }
 
 TEST(ResultsLog, Mp3DestinationIsLoggedAsWav) {

@@ -232,7 +232,7 @@ TEST(CartChunk, CorpusBlobsMatchTheirExpectations) {
 TEST(CartFind, CartChunkOrgDemoReadsAsStored) {
   CartRecord r;
   Diagnostics diag;
-  ASSERT_TRUE(FindCartAtStart(CorpusDir() / "wavefile/cc_0101.wav", r, &diag));
+  ASSERT_TRUE(FindCartAtStart(SourceFile(CorpusDir() / "wavefile/cc_0101.wav"), r, &diag));
   EXPECT_EQ(CleanText(r.Title), "Cart Chunk: the traffic data file format for the Radio Industry");
   EXPECT_EQ(CleanText(r.Artist), "Jay Rose, dplay.com");
   EXPECT_EQ(CleanText(r.CutID), "DEMO-0101");
@@ -254,7 +254,7 @@ TEST(CartFind, TestCartsFoundAtTheStartWithIntroRepaired) {
   for (const char* name : {"valid_with_markers.wav", "invalid_wrong_order.wav"}) {
     SCOPED_TRACE(name);
     CartRecord r;
-    ASSERT_TRUE(FindCartAtStart(CorpusDir() / "wave-chunk-parser" / name, r));
+    ASSERT_TRUE(FindCartAtStart(SourceFile(CorpusDir() / "wave-chunk-parser" / name), r));
     EXPECT_EQ(CleanText(r.Title), "Test Cart Title");
     EXPECT_EQ(CleanText(r.CutID), "TESTCART01");
     EXPECT_EQ(r.PostTimers[0], (CartTimer{{{'I', 'N', 'T', ' '}}, 0}));
@@ -283,11 +283,11 @@ TEST(CartFind, CorpusChunksWithoutTimersAreReadButNotCounted) {
     CartRecord r;
     Diagnostics diag;
     if (c.atEnd) {
-      EXPECT_FALSE(FindCartAtStart(path, r));
+      EXPECT_FALSE(FindCartAtStart(SourceFile(path), r));
       EXPECT_EQ(r, CartRecord{}) << "nothing near the start, the record stays blank";
-      EXPECT_FALSE(FindCartAtEnd(path, r, code::kCartChunk, {}, &diag));
+      EXPECT_FALSE(FindCartAtEnd(SourceFile(path), r, CartEndRules{}, {}, &diag));
     } else {
-      EXPECT_FALSE(FindCartAtStart(path, r, &diag));
+      EXPECT_FALSE(FindCartAtStart(SourceFile(path), r, &diag));
     }
     EXPECT_EQ(r.ChunkId.view(), "cart");
     EXPECT_EQ(CleanText(r.Title), c.title);
@@ -330,7 +330,7 @@ TEST(CartFind, CandidateNeedsVersionTextOrIntroTimer) {
     TempDir dir;
     WriteFileBytes(dir / "a.wav", c.file);
     CartRecord r;
-    EXPECT_EQ(FindCartAtStart(dir / "a.wav", r), c.found);
+    EXPECT_EQ(FindCartAtStart(SourceFile(dir / "a.wav"), r), c.found);
     if (c.title.empty()) {
       EXPECT_EQ(r, CartRecord{});
     } else {
@@ -380,14 +380,15 @@ TEST(CartFind, EndWindows) {
     WriteFileBytes(dir / "long.wav", file);
     CartRecord r;
     int yields = 0;
-    EXPECT_EQ(FindCartAtEnd(dir / "long.wav", r, code::kCartChunk, [&yields] { ++yields; }), c.found);
+    EXPECT_EQ(FindCartAtEnd(SourceFile(dir / "long.wav"), r, CartEndRules{}, [&yields] { ++yields; }),
+              c.found);
     EXPECT_EQ(CleanText(r.Title), c.found ? "tail" : "");
     if (c.placed.size() > 1 && c.placed.front().bytes == "cart" && c.placed.front().offset >= kA) {
       EXPECT_GE(yields, 1) << "the UI runs between candidates";
     }
     if (c.length > 40960 && c.found) {
       CartRecord atStart;
-      EXPECT_FALSE(FindCartAtStart(dir / "long.wav", atStart));
+      EXPECT_FALSE(FindCartAtStart(SourceFile(dir / "long.wav"), atStart));
     }
   }
 }
@@ -399,17 +400,18 @@ TEST(CartFind, ChunkCutByTheEndOfTheFileReadsZeros) {
   WriteFileBytes(dir / "cut.wav", std::string(40, '\0') + chunk.substr(0, 1040));
   CartRecord r;
   Diagnostics diag;
-  EXPECT_TRUE(FindCartAtStart(dir / "cut.wav", r, &diag));
+  EXPECT_TRUE(FindCartAtStart(SourceFile(dir / "cut.wav"), r, &diag));
   EXPECT_EQ(CleanText(r.Title), "cut short");
   EXPECT_EQ(CleanText(r.URL), "http://a");
   ASSERT_EQ(diag.size(), 1u);
   EXPECT_EQ(diag[0].code, "cart-truncated");
   EXPECT_EQ(diag[0].offset, 40u);
 
-  diag.clear();
-  EXPECT_FALSE(FindCartAtEnd(dir / "missing.wav", r, code::kMyriad, {}, &diag));
-  EXPECT_FALSE(FindCartAtStart(dir / "missing.wav", r, &diag));
-  EXPECT_EQ(diag.size(), 2u);
+  // A file that cannot be read has nothing to find, and the record stays as it was.
+  const SourceFile missing(dir / "missing.wav");
+  EXPECT_FALSE(missing.open());
+  EXPECT_FALSE(FindCartAtEnd(missing, r, CartEndRules{.myriadTimerIds = true}));
+  EXPECT_FALSE(FindCartAtStart(missing, r));
   EXPECT_EQ(CleanText(r.Title), "cut short");
 }
 
@@ -425,7 +427,7 @@ TEST(CartFind, StartRepairsTimerIds) {
   TempDir dir;
   WriteFileBytes(dir / "a.wav", Wav(CartChunk("x", {"INTS", "ints", "Seg1", "SEG1", "ints", "seg1"})));
   CartRecord r;
-  ASSERT_TRUE(FindCartAtStart(dir / "a.wav", r));
+  ASSERT_TRUE(FindCartAtStart(SourceFile(dir / "a.wav"), r));
   const std::array<std::string, 8> expected{
       "INT ", "INT ", "SEGs", "SEGs", "ints", "seg1", std::string(4, '\0'), std::string(4, '\0')};
   EXPECT_EQ(TimerIds(r), expected);
@@ -445,13 +447,13 @@ TEST(CartFind, RivendellChunkMovesClientIdAndUserDef) {
   TempDir dir;
   WriteFileBytes(dir / "r.wav", Wav(CartChunk("x", {"INT ", "", "SEGs", "IntE"}, rivendell(" RIVENDELL "))));
   CartRecord r;
-  ASSERT_TRUE(FindCartAtStart(dir / "r.wav", r));
+  ASSERT_TRUE(FindCartAtStart(SourceFile(dir / "r.wav"), r));
   EXPECT_EQ(r.PostTimers[3].Id.view(), "INT ");
   EXPECT_EQ(r.OutCue.view(), "1998 Client" + std::string(53, '\0'));
   EXPECT_EQ(r.CutID, r.UserDef);
 
   WriteFileBytes(dir / "o.wav", Wav(CartChunk("x", {"INT ", "", "SEGs", "IntE"}, rivendell("Rivendell 3"))));
-  ASSERT_TRUE(FindCartAtStart(dir / "o.wav", r));
+  ASSERT_TRUE(FindCartAtStart(SourceFile(dir / "o.wav"), r));
   EXPECT_EQ(r.PostTimers[3].Id.view(), "IntE");
   EXPECT_EQ(CleanText(r.OutCue), "old out cue");
   EXPECT_EQ(CleanText(r.CutID), "old cut");
@@ -465,12 +467,12 @@ TEST(CartFind, MyriadEndRepairs) {
   TempDir dir;
   WriteFileBytes(dir / "m.wav", file);
   CartRecord r;
-  ASSERT_TRUE(FindCartAtEnd(dir / "m.wav", r, code::kMyriad));
+  ASSERT_TRUE(FindCartAtEnd(SourceFile(dir / "m.wav"), r, CartEndRules{.myriadTimerIds = true}));
   const std::string nul(4, '\0');
   EXPECT_EQ(TimerIds(r),
             (std::array<std::string, 8>{"INT ", "INT ", "SEGs", "INT ", "SEGs", "ints", nul, nul}));
 
-  ASSERT_TRUE(FindCartAtEnd(dir / "m.wav", r, code::kCartChunk));
+  ASSERT_TRUE(FindCartAtEnd(SourceFile(dir / "m.wav"), r, CartEndRules{}));
   EXPECT_EQ(TimerIds(r), (std::array<std::string, 8>{"INTS", std::string("int\0", 4), "SEG1",
                                                      std::string("Int\0", 4), "seg1", "ints", nul, nul}))
       << "other sources keep their ids, and the start repairs do not run at the end";
@@ -491,7 +493,7 @@ TEST(CartFind, FoundOnlyWithTimerZeroOrTwo) {
     TempDir dir;
     WriteFileBytes(dir / "a.wav", Wav(CartChunk("kept", c.ids)));
     CartRecord r;
-    EXPECT_EQ(FindCartAtStart(dir / "a.wav", r), c.found);
+    EXPECT_EQ(FindCartAtStart(SourceFile(dir / "a.wav"), r), c.found);
     EXPECT_EQ(CleanText(r.Title), "kept");
   }
 }

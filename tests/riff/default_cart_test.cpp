@@ -22,7 +22,7 @@ TEST(DefaultCart, BuildsLengthTimersAndTimingNotation) {
     DefaultCartInputs in;
     in.Format = kCd;
     in.DataSize = static_cast<uint64_t>(seconds * 176400);
-    in.FromCode = code::kWavPcm;
+    in.Style = DefaultCartStyle::Standard;
     return in;
   };
   DefaultCartInputs withList = cd(205);
@@ -32,7 +32,7 @@ TEST(DefaultCart, BuildsLengthTimersAndTimingNotation) {
   DefaultCartInputs listAndScot = withList;
   listAndScot.ScotFound = true;  // the scot values win: LIST timings are not used
   DefaultCartInputs mp3 = cd(205);
-  mp3.FromCode = code::kMp3;
+  mp3.Style = DefaultCartStyle::Mp3;
   mp3.Id3Intro = "7400";
   mp3.Id3Segue = "12000";
   mp3.Id3Ending = "fade";
@@ -95,7 +95,7 @@ TEST(DefaultCart, CompressedBroadcastWavsGoByTheirByteRate) {
 
 TEST(DefaultCart, MaestroKeepsItsTextsForTheLogAndFailsOnAZeroFormat) {
   DefaultCartInputs in;
-  in.FromCode = code::kMaestro;
+  in.Style = DefaultCartStyle::Maestro;
   in.Format = kCd;
   in.DataSize = 2048 + 176400u * 100;
   in.DafIntroSeconds = 75;

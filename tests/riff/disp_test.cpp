@@ -61,10 +61,10 @@ TEST(DispRead, EachFormFindsOnlyTheChunkInItsWindow) {
        {Case{nearStart, true, false}, Case{nearEnd, false, true}, Case{beforeLastWindow, false, true}}) {
     SCOPED_TRACE(c.path.filename().string());
     DispRecord disp;
-    ListInfoValues values;
-    EXPECT_EQ(ReadDispAtStart(c.path, disp), c.atStart);
+    const SourceFile file(c.path);
+    EXPECT_EQ(ReadDispAtStart(file, disp), c.atStart);
     EXPECT_EQ(disp.DispText, c.atStart ? "Title" : "");
-    EXPECT_EQ(ReadDispAtEnd(c.path, disp, values), c.atEnd);
+    EXPECT_EQ(ReadDispAtEnd(file, disp), c.atEnd);
     EXPECT_EQ(disp.DispText, c.atEnd ? "Title" : "");
     if (c.atEnd) {
       EXPECT_EQ(disp.DispId, "DISP");
@@ -72,22 +72,6 @@ TEST(DispRead, EachFormFindsOnlyTheChunkInItsWindow) {
       EXPECT_EQ(disp.DispType, 1);
     }
   }
-}
-
-TEST(DispRead, AtEndGivesAnEmptyTitleTheDispText) {
-  TempDir dir;
-  const auto path = dir / "end.wav";
-  WriteFileBytes(path, std::string(10000, 'x') + Disp(14, std::string_view("Display\0\0\0", 10)) + "tail");
-
-  DispRecord disp;
-  ListInfoValues values;
-  values.Set("TTTL", "");
-  ASSERT_TRUE(ReadDispAtEnd(path, disp, values));
-  EXPECT_EQ(values.Get("TTTL"), "Display");
-
-  values.Set("TTTL", "Kept");
-  ASSERT_TRUE(ReadDispAtEnd(path, disp, values));
-  EXPECT_EQ(values.Get("TTTL"), "Kept");
 }
 
 TEST(DispRead, MalformedChunksNeverReadPastTheFile) {
@@ -108,36 +92,41 @@ TEST(DispRead, MalformedChunksNeverReadPastTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The bytes alone, and the same bytes found in a file.
+    DispRecord parsed;
+    Diagnostics diag;
+    EXPECT_EQ(ParseDispChunk(c.bytes, 20, parsed, &diag), c.found);
+    EXPECT_EQ(parsed.DispText, c.text);
+    if (!c.found && c.bytes.rfind("DISP", 0) == 0) {
+      EXPECT_FALSE(diag.empty()) << "a skipped chunk is reported";
+    }
+
     const auto path = dir / "f.wav";
     WriteFileBytes(path, std::string(20, 'x') + c.bytes);
     DispRecord disp;
     disp.DispText = "previous file";
-    Diagnostics diag;
-    EXPECT_EQ(ReadDispAtStart(path, disp, &diag), c.found);
+    EXPECT_EQ(ReadDispAtStart(SourceFile(path), disp), c.found);
     EXPECT_EQ(disp.DispText, c.text);
   }
   DispRecord disp;
-  EXPECT_FALSE(ReadDispAtStart(dir / "missing.wav", disp));
+  EXPECT_FALSE(ReadDispAtStart(SourceFile(dir / "missing.wav"), disp));
 }
 
 TEST(DispRead, CorpusFiles) {
   const auto corpus = CorpusDir();
   DispRecord disp;
-  ListInfoValues values;
 
   // Adobe Audition's display title lies between 8 and 16 KiB before the end.
-  EXPECT_FALSE(ReadDispAtStart(corpus / "music-metadata/riff_adobe_audition.wav", disp));
-  ASSERT_TRUE(ReadDispAtEnd(corpus / "music-metadata/riff_adobe_audition.wav", disp, values));
+  EXPECT_FALSE(ReadDispAtStart(SourceFile(corpus / "music-metadata/riff_adobe_audition.wav"), disp));
+  ASSERT_TRUE(ReadDispAtEnd(SourceFile(corpus / "music-metadata/riff_adobe_audition.wav"), disp));
   EXPECT_EQ(disp.DispText, "Display Title");
   EXPECT_EQ(disp.DispType, 1);
 
   // A type without text, as the last 12 bytes of the file.
-  values.Clear();
-  ASSERT_TRUE(ReadDispAtEnd(corpus / "chart_chunk/a6ab232/NEW1234.wav", disp, values));
+  ASSERT_TRUE(ReadDispAtEnd(SourceFile(corpus / "chart_chunk/a6ab232/NEW1234.wav"), disp));
   EXPECT_EQ(disp.DispSize, 4);
   EXPECT_EQ(disp.DispType, 1);
   EXPECT_EQ(disp.DispText, "");
-  EXPECT_EQ(values.Get("TTTL"), "");
 }
 
 }  // namespace

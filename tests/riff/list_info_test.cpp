@@ -10,6 +10,7 @@
 #include "model/version.h"
 #include "riff/bytes.h"
 #include "riff/disp.h"
+#include "riff/wav.h"
 #include "support/test_support.h"
 
 namespace airfoldex {
@@ -103,6 +104,26 @@ std::string ValueOf(const std::vector<std::pair<std::string, std::string>>& entr
 
 std::string Nul(std::string_view text, int nuls) { return std::string(text) + std::string(nuls, '\0'); }
 
+// The readers as the tests call them: the file opened for the call, what was read left in
+// `values`, and a PlayoutONE comment's times in `log`.
+bool AtStart(const fs::path& path, ListInfoValues& values, LogValues& log,
+             const std::function<void()>& yield = {}, Diagnostics* diag = nullptr) {
+  const ListInfoRead read = ReadListInfoAtStart(SourceFile(path), yield, diag);
+  values = read.values;
+  if (read.playoutOne) {
+    log.LogIntro = read.playoutOne->intro;
+    log.LogSegue = read.playoutOne->segue;
+    log.LogLength = read.playoutOne->length;
+  }
+  return read.found;
+}
+
+bool AtEnd(const fs::path& path, ListInfoValues& values, Diagnostics* diag = nullptr) {
+  const ListInfoRead read = ReadListInfoAtEnd(SourceFile(path), diag);
+  values = read.values;
+  return read.found;
+}
+
 // ---- values -----------------------------------------------------------------------------------
 
 TEST(ListInfoValues, HoldsOneTextPerTagOfTheTable) {
@@ -133,7 +154,7 @@ TEST(ListInfoAtStart, SkipsOtherListTypesAndReadsItsTags) {
   values.Set("IPUB", "previous file");
   LogValues log;
   int yields = 0;
-  ASSERT_TRUE(ReadListInfoAtStart(path, values, log, [&] { ++yields; }));
+  ASSERT_TRUE(AtStart(path, values, log, [&] { ++yields; }));
   EXPECT_EQ(values.Get("INAM"), "Title");
   EXPECT_EQ(values.Get("IART"), "Artist");
   EXPECT_EQ(values.Get("IGNR"), "Rock");
@@ -154,8 +175,8 @@ TEST(ListInfoAtStart, LowerCaseListIdIsReadByNeitherForm) {
   ListInfoValues values;
   LogValues log;
   Diagnostics diag;
-  EXPECT_FALSE(ReadListInfoAtStart(nearStart, values, log, {}, &diag));
-  EXPECT_FALSE(ReadListInfoAtEnd(nearEnd, values));
+  EXPECT_FALSE(AtStart(nearStart, values, log, {}, &diag));
+  EXPECT_FALSE(AtEnd(nearEnd, values));
   EXPECT_EQ(values.Get("INAM"), "");
   ASSERT_EQ(diag.size(), 1u);
   EXPECT_EQ(diag[0].code, "list-id-case");
@@ -185,7 +206,7 @@ TEST(ListInfoAtStart, PlayoutOneCommentFillsTimingsAndLog) {
     ListInfoValues values;
     LogValues log;
     Diagnostics diag;
-    ASSERT_TRUE(ReadListInfoAtStart(path, values, log, {}, &diag));
+    ASSERT_TRUE(AtStart(path, values, log, {}, &diag));
     EXPECT_EQ(values.Get("IART"), "Artist");  // the list stays read either way
     EXPECT_EQ(values.Get("IYER"), c.year);
     if (c.applied) {
@@ -227,7 +248,7 @@ TEST(ListInfoAtEnd, WalksByTheRiffRuleAndRealignsAfterAMissingPad) {
     const auto path = dir / "b.wav";
     WriteFileBytes(path, Wav("", 20000, List("INFO", c.subchunks)));
     ListInfoValues values;
-    ASSERT_TRUE(ReadListInfoAtEnd(path, values));
+    ASSERT_TRUE(AtEnd(path, values));
     EXPECT_EQ(values.Get("INAM"), "Title");
     EXPECT_EQ(values.Get("IART"), "Artist");
     EXPECT_EQ(values.Get("ICMT"), "odd");
@@ -252,7 +273,7 @@ TEST(ListInfoAtEnd, YearZeroIsEmptyAndGenreIsNotRead) {
     const auto path = dir / "y.wav";
     WriteFileBytes(path, Wav("", 20000, List("INFO", info)));
     ListInfoValues values;
-    ASSERT_TRUE(ReadListInfoAtEnd(path, values));
+    ASSERT_TRUE(AtEnd(path, values));
     EXPECT_EQ(values.Get("IYER"), c.expected);
     EXPECT_EQ(values.Get("IGNR"), "");
     EXPECT_EQ(values.Get("TREF"), "C1");
@@ -282,7 +303,7 @@ TEST(ListInfoAtEnd, SearchesTheLastTwoWindowsOnly) {
     const auto path = dir / "w.wav";
     WriteFileBytes(path, c.file);
     ListInfoValues values;
-    EXPECT_EQ(ReadListInfoAtEnd(path, values), c.found);
+    EXPECT_EQ(AtEnd(path, values), c.found);
     EXPECT_EQ(values.Get("INAM"), c.found ? "Found" : "");
   }
 }
@@ -316,18 +337,18 @@ TEST(ListInfoReaders, MalformedListsKeepWhatWasReadAndStop) {
     ListInfoValues values;
     LogValues log;
     Diagnostics diag;
-    ASSERT_TRUE(ReadListInfoAtStart(atStart, values, log, {}, &diag));
+    ASSERT_TRUE(AtStart(atStart, values, log, {}, &diag));
     EXPECT_EQ(values.Get("INAM"), "Title");
     EXPECT_EQ(values.Get("IART"), "");
     ASSERT_FALSE(diag.empty());
     EXPECT_EQ(diag.back().code, c.diagnostic);
-    ASSERT_TRUE(ReadListInfoAtEnd(atEnd, values));
+    ASSERT_TRUE(AtEnd(atEnd, values));
     EXPECT_EQ(values.Get("INAM"), "Title");
   }
   ListInfoValues values;
   LogValues log;
-  EXPECT_FALSE(ReadListInfoAtStart(dir / "missing.wav", values, log));
-  EXPECT_FALSE(ReadListInfoAtEnd(dir / "missing.wav", values));
+  EXPECT_FALSE(AtStart(dir / "missing.wav", values, log));
+  EXPECT_FALSE(AtEnd(dir / "missing.wav", values));
 }
 
 TEST(ListInfoReaders, CorpusFiles) {
@@ -335,13 +356,13 @@ TEST(ListInfoReaders, CorpusFiles) {
   ListInfoValues values;
   LogValues log;
 
-  ASSERT_TRUE(ReadListInfoAtEnd(corpus / "go-audio-wav/listinfo.wav", values));
+  ASSERT_TRUE(AtEnd(corpus / "go-audio-wav/listinfo.wav", values));
   EXPECT_EQ(values.Get("INAM"), "track title");
   EXPECT_EQ(values.Get("IART"), "artist");
   EXPECT_EQ(values.Get("ICMT"), "my comment");
   EXPECT_EQ(values.Get("IGNR"), "");
 
-  ASSERT_TRUE(ReadListInfoAtStart(corpus / "atldotnet/broadcastwave_bext_info.wav", values, log));
+  ASSERT_TRUE(AtStart(corpus / "atldotnet/broadcastwave_bext_info.wav", values, log));
   EXPECT_EQ(values.Get("IART"), "info.IART");
   EXPECT_EQ(values.Get("INAM"), "info.INAM");
   EXPECT_EQ(values.Get("IGNR"), "info.IGNR");
@@ -350,20 +371,20 @@ TEST(ListInfoReaders, CorpusFiles) {
 
   // The list lies between 8 and 16 KiB before the end; the one of the other file before the data,
   // behind an odd value padded with 0x01.
-  ASSERT_TRUE(ReadListInfoAtEnd(corpus / "music-metadata/riff_adobe_audition.wav", values));
+  ASSERT_TRUE(AtEnd(corpus / "music-metadata/riff_adobe_audition.wav", values));
   EXPECT_FALSE(values.Get("IART").empty());
-  EXPECT_TRUE(ReadListInfoAtStart(corpus / "go-audio-wav/listChunkInHeader.wav", values, log));
+  EXPECT_TRUE(AtStart(corpus / "go-audio-wav/listChunkInHeader.wav", values, log));
 
   // A raw adtl list and a file cut to 100 bytes hold no INFO list.
   for (const char* name : {"wave-chunk-parser/list.blob", "music-metadata/odd-list-type.wav"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(ReadListInfoAtStart(corpus / name, values, log));
-    EXPECT_FALSE(ReadListInfoAtEnd(corpus / name, values));
+    EXPECT_FALSE(AtStart(corpus / name, values, log));
+    EXPECT_FALSE(AtEnd(corpus / name, values));
   }
 
   // A subchunk size of 0xFFFFFFEF ends the walk.
   Diagnostics diag;
-  EXPECT_TRUE(ReadListInfoAtEnd(corpus / "taglib/infloop.wav", values, &diag));
+  EXPECT_TRUE(AtEnd(corpus / "taglib/infloop.wav", values, &diag));
   EXPECT_EQ(values.Get("INAM"), "");
   ASSERT_FALSE(diag.empty());
   EXPECT_EQ(diag.back().code, "subchunk-overrun");
@@ -387,10 +408,7 @@ TEST(BuildCartFromListInfo, TimersUserDefAndLogFromTheValues) {
   values.Set("BEND", "Fade");
   values.Set("IART", "The_Band");
   values.Set("TTTL", "A_Song");
-  CartRecord cart;
-  SetFixedText(cart.Title, "previous");
-  LogValues log;
-  BuildCartFromListInfo(cart, values, DispRecord{}, Inputs(), log);
+  const auto [cart, log] = BuildCartFromListInfo(values, DispRecord{}, Inputs());
 
   const std::pair<std::string_view, double> timers[] = {
       {"INT ", 5}, {"AUDs", 0}, {"AUDe", 180}, {"SEGs", 170}, {"SEGe", 180}};
@@ -441,9 +459,7 @@ TEST(BuildCartFromListInfo, TitleCutIdEndingAndYearFallBacks) {
     for (const auto& [tag, value] : c.set) values.Set(tag, value);
     DispRecord disp;
     disp.DispText = c.dispText;
-    CartRecord cart;
-    LogValues log;
-    BuildCartFromListInfo(cart, values, disp, Inputs(), log);
+    const CartRecord cart = BuildCartFromListInfo(values, disp, Inputs()).record;
     EXPECT_EQ(CleanText(cart.Title), c.title);
     EXPECT_EQ(CleanText(cart.CutID), c.cutId);
     EXPECT_TRUE(CleanText(cart.UserDef).ends_with(c.userDefEnd)) << CleanText(cart.UserDef);
@@ -456,9 +472,7 @@ TEST(BuildCartFromListInfo, LongIntroAndShortAudio) {
     ListInfoValues values;
     values.Set("ISRF", "75000");
     values.Set("TTIM", "180000");
-    CartRecord cart;
-    LogValues log;
-    BuildCartFromListInfo(cart, values, DispRecord{}, Inputs(), log);
+    const auto [cart, log] = BuildCartFromListInfo(values, DispRecord{}, Inputs());
     EXPECT_EQ(CleanText(cart.UserDef), "/3:00/C");
     EXPECT_EQ(log.LogIntro, "");
     EXPECT_EQ(log.LogSegue, "3:00");
@@ -467,9 +481,7 @@ TEST(BuildCartFromListInfo, LongIntroAndShortAudio) {
   {
     // Without TTIM the length is the audio's, also for items under a minute.
     ListInfoValues values;
-    CartRecord cart;
-    LogValues log;
-    BuildCartFromListInfo(cart, values, DispRecord{}, Inputs(15), log);
+    const auto [cart, log] = BuildCartFromListInfo(values, DispRecord{}, Inputs(15));
     EXPECT_DOUBLE_EQ(GetTimerSeconds(cart, kCdFormat, "AUDe"), 15);
     EXPECT_DOUBLE_EQ(GetTimerSeconds(cart, kCdFormat, "SEGs"), 15);
     EXPECT_EQ(CleanText(cart.UserDef), ":00/:15/C");
@@ -482,12 +494,13 @@ TEST(BuildCartFromListInfo, LongIntroAndShortAudio) {
     values.Set("TTTL", "Still here");
     ListInfoRecordInputs in = Inputs();
     in.format.BlockAlign = 0;
-    CartRecord cart;
-    LogValues log;
-    BuildCartFromListInfo(cart, values, DispRecord{}, in, log);
+    Diagnostics diag;
+    const CartRecord cart = BuildCartFromListInfo(values, DispRecord{}, in, &diag).record;
     EXPECT_EQ(CleanText(cart.Title), "Still here");
     EXPECT_EQ(cart.PostTimers[0].Value, 0);
     EXPECT_EQ(CleanText(cart.OutCue), "C");
+    ASSERT_FALSE(diag.empty()) << "a step left out is reported";
+    EXPECT_EQ(diag[0].code, "record-step-skipped");
   }
 }
 
@@ -521,13 +534,13 @@ TEST(ApplySimianListRules, ArtistAndTitleFallBacks) {
     CartRecord cart;
     SetFixedText(cart.Artist, "Cart Artist");
     SetFixedText(cart.Title, "Cart Title");
-    LogValues log;
-    ApplySimianListRules(cart, values, disp, c.cartFound, c.dispFound, Inputs(), log);
-    EXPECT_EQ(values.Get("IART"), c.artist);
-    EXPECT_EQ(values.Get("TTTL"), c.title);
-    EXPECT_EQ(values.Get("INAM"), c.inam);
-    EXPECT_EQ(CleanText(cart.Title), c.title);
-    EXPECT_EQ(CleanText(cart.Artist), c.artist);
+    const SimianListRecord rules =
+        ApplySimianListRules(cart, values, disp, c.cartFound, c.dispFound, Inputs());
+    EXPECT_EQ(rules.values.Get("IART"), c.artist);
+    EXPECT_EQ(rules.values.Get("TTTL"), c.title);
+    EXPECT_EQ(rules.values.Get("INAM"), c.inam);
+    EXPECT_EQ(CleanText(rules.record.Title), c.title);
+    EXPECT_EQ(CleanText(rules.record.Artist), c.artist);
   }
 }
 
@@ -564,7 +577,7 @@ TEST(ListInfoBuild, PlayItLiveLeavesOutMissingTimesTheGeneralFormDefaultsThem) {
   SetFixedText(cart.PostTimers[4].Id, "SEGe");
   SetTimer(cart, kCdFormat, "SEGe", "180", false);
   ListInfoValues values;
-  const auto pil = Entries(BuildListInfoPlayItLive(cart, values, Inputs()));
+  const auto pil = Entries(BuildListInfoPlayItLive(cart, Inputs()));
   EXPECT_EQ(Tags(pil), (std::vector<std::string>{"IART", "INAM", "ICOM", "BEND", "ISFT", "ISRC"}));
   EXPECT_EQ(ValueOf(pil, "INAM"), Nul("Fiver", 1));  // 5 -> 6
   EXPECT_EQ(ValueOf(pil, "IART"), Nul("Band", 2));   // 4 -> 6
@@ -572,7 +585,6 @@ TEST(ListInfoBuild, PlayItLiveLeavesOutMissingTimesTheGeneralFormDefaultsThem) {
   const std::string software = "Airfoldex v" + VersionText();
   EXPECT_EQ(ValueOf(pil, "ISFT"), Nul(software, software.size() % 2 == 0 ? 2 : 1));
   EXPECT_EQ(ValueOf(pil, "ISRC"), Nul("AUDIO", 1));
-  EXPECT_EQ(values.Get("INAM"), Nul("Fiver", 1));  // the written values stay in the record
 
   values.Set("IGNR", "Rock/Pop");
   const auto general = Entries(BuildListInfoGeneral(cart, values, Inputs()));
@@ -596,14 +608,14 @@ TEST(ListInfoBuild, TimesEndingAndSourceFormat) {
   SetFixedText(cart.PostTimers[4].Id, "SEGe");
   SetTimer(cart, kCdFormat, "SEGe", "180.5", false);
   ListInfoRecordInputs in = Inputs();
-  in.fromCode = code::kMp3;
+  in.fromMp3 = true;
 
   ListInfoValues values;
   values.Set("IGNR", "Rock");
   for (bool general : {false, true}) {
     SCOPED_TRACE(general ? "general" : "PlayItLive");
     const std::string bytes =
-        general ? BuildListInfoGeneral(cart, values, in) : BuildListInfoPlayItLive(cart, values, in);
+        general ? BuildListInfoGeneral(cart, values, in) : BuildListInfoPlayItLive(cart, in);
     const auto entries = Entries(bytes);
     EXPECT_EQ(ValueOf(entries, "ISRF"), Nul("12000", 1));
     EXPECT_EQ(ValueOf(entries, "IMED"), Nul("10500", 1));
@@ -619,7 +631,7 @@ TEST(ListInfoBuild, TimesEndingAndSourceFormat) {
 
   // Without timers the intro comes from the UserDef text.
   const CartRecord noTimers = RecordFor("Title", "1:15/2:50/F");
-  const auto entries = Entries(BuildListInfoPlayItLive(noTimers, values, Inputs()));
+  const auto entries = Entries(BuildListInfoPlayItLive(noTimers, Inputs()));
   EXPECT_EQ(ValueOf(entries, "ISRF"), Nul("75000", 1));
   EXPECT_EQ(ValueOf(entries, "BEND"), Nul("Fade", 2));
   EXPECT_EQ(ValueOf(entries, "BFAD"), "<missing>");
@@ -627,21 +639,20 @@ TEST(ListInfoBuild, TimesEndingAndSourceFormat) {
 
 TEST(ListInfoBuild, WhatIsWrittenReadsBack) {
   CartRecord cart = RecordFor("Round Trip", ":07/2:50/F");
-  ListInfoValues written;
-  const std::string chunks = BuildListInfoGeneral(cart, written, Inputs());
+  const std::string chunks = BuildListInfoGeneral(cart, ListInfoValues{}, Inputs());
   TempDir dir;
   const auto path = dir / "rt.wav";
   WriteFileBytes(path, Wav("", 20000, chunks));
 
   ListInfoValues values;
-  ASSERT_TRUE(ReadListInfoAtEnd(path, values));
+  ASSERT_TRUE(AtEnd(path, values));
   EXPECT_EQ(values.Get("INAM"), "Round Trip");
   EXPECT_EQ(values.Get("ICOM"), "Round Trip");
   EXPECT_EQ(values.Get("IART"), "Band");
   EXPECT_EQ(values.Get("ISRF"), "7000");
   EXPECT_EQ(values.Get("BEND"), "Fade");
   DispRecord disp;
-  ASSERT_TRUE(ReadDispAtEnd(path, disp, values));
+  ASSERT_TRUE(ReadDispAtEnd(SourceFile(path), disp));
   EXPECT_EQ(disp.DispText, "Round Trip");
 }
 
@@ -653,16 +664,15 @@ TEST(ListInfoBuild, FfprobeReadsTitleAndArtist) {
   WriteFileBytes(source, test::MakePcmWav(PatternAudio(44100 * 4)));
   WaveFormat format;
   WavLayout layout;
-  ASSERT_TRUE(IdentifyWav(source, format, layout));
+  ASSERT_TRUE(IdentifyWav(SourceFile(source), format, layout));
 
   for (bool general : {false, true}) {
     SCOPED_TRACE(general ? "general" : "PlayItLive");
     // Titles of odd and even length, so both the one-NUL and the two-NUL values are read.
     CartRecord cart = RecordFor(general ? "Even" : "Odd Title", "");
     SetFixedTextNulPadded(cart.Artist, general ? "Odd Artist" : "Even");
-    ListInfoValues values;
-    const std::string after = general ? BuildListInfoGeneral(cart, values, Inputs())
-                                      : BuildListInfoPlayItLive(cart, values, Inputs());
+    const std::string after = general ? BuildListInfoGeneral(cart, ListInfoValues{}, Inputs())
+                                      : BuildListInfoPlayItLive(cart, Inputs());
     ASSERT_TRUE(WriteDestinationWav(source, dest, format, layout, TargetChunks{"", after}).ok);
 
     std::string out;

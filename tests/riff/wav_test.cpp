@@ -134,7 +134,7 @@ TEST_P(IdentifyLayoutTest, FindsFmtAndData) {
 
   WaveFormat format;
   WavLayout layout;
-  ASSERT_TRUE(IdentifyWav(path, format, layout));
+  ASSERT_TRUE(IdentifyWav(SourceFile(path), format, layout));
   EXPECT_EQ(format, (WaveFormat{1, 2, 44100, 176400, 4, 16}));
   EXPECT_TRUE(layout.FmtFound);
   EXPECT_EQ(layout.FmtOffset, c.fmtOffset);
@@ -157,7 +157,7 @@ TEST(IdentifyWav, FollowIdIsTheChunkAfterFmt) {
   WriteFileBytes(path, Riff(PcmFmt(true) + Chunk("fact", Le32(7)) + Chunk("data", "abcd")));
   WaveFormat format;
   WavLayout layout;
-  ASSERT_TRUE(IdentifyWav(path, format, layout));
+  ASSERT_TRUE(IdentifyWav(SourceFile(path), format, layout));
   EXPECT_EQ(layout.FmtChunkSize, 18);
   EXPECT_EQ(std::string(layout.FollowId.data(), 4), "fact");
   EXPECT_EQ(layout.FollowSize, 4);
@@ -181,18 +181,18 @@ TEST(IdentifyWav, FailureZeroesThePreviousFormat) {
     SCOPED_TRACE(name);
     WaveFormat format;
     WavLayout layout;
-    ASSERT_TRUE(IdentifyWav(good, format, layout));
+    ASSERT_TRUE(IdentifyWav(SourceFile(good), format, layout));
     const auto path = dir / (name + ".wav");
     WriteFileBytes(path, bytes);
     Diagnostics diag;
-    EXPECT_FALSE(IdentifyWav(path, format, layout, &diag));
+    EXPECT_FALSE(IdentifyWav(SourceFile(path), format, layout, &diag));
     EXPECT_EQ(format, WaveFormat{});
     EXPECT_FALSE(layout.FmtFound);
     EXPECT_FALSE(diag.empty());
   }
   WaveFormat format;
   WavLayout layout;
-  EXPECT_FALSE(IdentifyWav(dir / "missing.wav", format, layout));
+  EXPECT_FALSE(IdentifyWav(SourceFile(dir / "missing.wav"), format, layout));
 }
 
 TEST(IdentifyWav, DataSizeIsClampedToTheFile) {
@@ -202,7 +202,7 @@ TEST(IdentifyWav, DataSizeIsClampedToTheFile) {
   WaveFormat format;
   WavLayout layout;
   Diagnostics diag;
-  ASSERT_TRUE(IdentifyWav(path, format, layout, &diag));
+  ASSERT_TRUE(IdentifyWav(SourceFile(path), format, layout, &diag));
   EXPECT_EQ(layout.DataSize, 0xFFFFFFFFu);
   EXPECT_EQ(layout.AudioBytes, 101u);
   EXPECT_FALSE(layout.ChunkListWellFormed);
@@ -218,7 +218,7 @@ TEST(WalkChunks, DistrustsTheFile) {
   // A size that would overflow an unsigned sum is clamped, not followed.
   WriteFileBytes(path, Riff(PcmFmt() + Header("LIST", 0xFFFFFFF8u) + "INFO"));
   Diagnostics diag;
-  auto chunks = WalkChunks(path, &wellFormed, &diag);
+  auto chunks = WalkChunks(SourceFile(path), &wellFormed, &diag);
   ASSERT_EQ(chunks.size(), 2u);
   EXPECT_TRUE(chunks[1].clamped);
   EXPECT_FALSE(wellFormed);
@@ -231,20 +231,20 @@ TEST(WalkChunks, DistrustsTheFile) {
   std::string many;
   for (int i = 0; i < 5000; ++i) many += Header("JUNK", 0);
   WriteFileBytes(path, Riff(many));
-  chunks = WalkChunks(path, &wellFormed);
+  chunks = WalkChunks(SourceFile(path), &wellFormed);
   EXPECT_EQ(chunks.size(), 4096u);
   EXPECT_FALSE(wellFormed);
 
   // An odd data chunk without its final pad byte still ends the list properly.
   WriteFileBytes(path, Riff(PcmFmt() + Header("data", 3) + "abc"));
-  chunks = WalkChunks(path, &wellFormed);
+  chunks = WalkChunks(SourceFile(path), &wellFormed);
   EXPECT_EQ(chunks.size(), 2u);
   EXPECT_TRUE(wellFormed);
 
   // A writer that left out the pad byte in the middle: the next chunk follows directly.
   WriteFileBytes(path, Riff(PcmFmt() + Header("data", 3) + "abc" + InfoList("x")));
   diag.clear();
-  chunks = WalkChunks(path, &wellFormed, &diag);
+  chunks = WalkChunks(SourceFile(path), &wellFormed, &diag);
   ASSERT_EQ(chunks.size(), 3u);
   EXPECT_EQ(chunks[2].id, "LIST");
   EXPECT_EQ(chunks[2].offset, 47u);
@@ -254,7 +254,7 @@ TEST(WalkChunks, DistrustsTheFile) {
 
   // Not a RIFF WAVE file: no chunk list.
   WriteFileBytes(path, "ID3\x04" + std::string(100, '\0'));
-  EXPECT_TRUE(WalkChunks(path, &wellFormed).empty());
+  EXPECT_TRUE(WalkChunks(SourceFile(path), &wellFormed).empty());
   EXPECT_FALSE(wellFormed);
 }
 
@@ -297,7 +297,7 @@ TEST(IdentifyWav, CorpusFiles) {
     WaveFormat format;
     WavLayout layout;
     Diagnostics diag;
-    ASSERT_EQ(IdentifyWav(path, format, layout, &diag), c.identifies);
+    ASSERT_EQ(IdentifyWav(SourceFile(path), format, layout, &diag), c.identifies);
     EXPECT_EQ(layout.ChunkListWellFormed, c.wellFormed);
     if (!c.identifies) continue;
     EXPECT_EQ(layout.FmtOffset, c.fmtOffset);
@@ -324,17 +324,17 @@ TEST(IdentifyWav, WholeCorpusStaysInBounds) {
     const uint64_t size = entry.file_size();
     WaveFormat format;
     WavLayout layout;
-    if (IdentifyWav(entry.path(), format, layout)) {
+    if (IdentifyWav(SourceFile(entry.path()), format, layout)) {
       EXPECT_LE(layout.DataOffset + 8 + layout.AudioBytes, size);
       EXPECT_GE(layout.FmtBody.size(), 16u);
       EXPECT_NE(format.Channels, 0);
     }
     bool wellFormed = false;
-    for (const auto& c : WalkChunks(entry.path(), &wellFormed)) {
+    for (const auto& c : WalkChunks(SourceFile(entry.path()), &wellFormed)) {
       EXPECT_LE(c.offset + 8, size);
       EXPECT_TRUE(bytes::IsPrintableId(c.id));
     }
-    EXPECT_GE(ProbeWavDuration(entry.path()), 0.0);
+    EXPECT_GE(ProbeWavDuration(SourceFile(entry.path())), 0.0);
   }
   EXPECT_GT(files, 30);
 }
@@ -353,12 +353,12 @@ TEST(IdentifyWav, FilesFromPeerTools) {
     SCOPED_TRACE(path.string());
     WaveFormat format;
     WavLayout layout;
-    ASSERT_TRUE(IdentifyWav(path, format, layout));
+    ASSERT_TRUE(IdentifyWav(SourceFile(path), format, layout));
     EXPECT_EQ(format, (WaveFormat{1, 2, 22050, 88200, 4, 16}));
     EXPECT_EQ(layout.AudioBytes, 44100u);
     EXPECT_TRUE(layout.ChunkListWellFormed);
     EXPECT_EQ(layout.DataOffset + 8 + layout.AudioBytes, fs::file_size(path));
-    EXPECT_DOUBLE_EQ(ProbeWavDuration(path), 0.5);
+    EXPECT_DOUBLE_EQ(ProbeWavDuration(SourceFile(path)), 0.5);
   }
 }
 
@@ -373,7 +373,8 @@ Written WriteFrom(const fs::path& source, const fs::path& dest, const TargetChun
                   const CopyProgress& progress = {}) {
   WaveFormat format;
   WavLayout layout;
-  if (!IdentifyWav(source, format, layout)) return {WriteResult{false, "source not identified"}, {}};
+  if (!IdentifyWav(SourceFile(source), format, layout))
+    return {WriteResult{false, "source not identified"}, {}};
   Written w{WriteDestinationWav(source, dest, format, layout, chunks, progress), {}};
   if (w.result.ok) w.bytes = ReadFileBytes(dest);
   return w;
@@ -418,7 +419,7 @@ TEST(WriteDestinationWav, RoundTripWithChunksAroundOddAudio) {
   for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_GT(calls[i].first, calls[i - 1].first);
 
   bool wellFormed = false;
-  WalkChunks(dest, &wellFormed);
+  WalkChunks(SourceFile(dest), &wellFormed);
   EXPECT_TRUE(wellFormed);
 
   if (test::HaveProgram("ffprobe")) {
@@ -482,7 +483,7 @@ TEST(WriteDestinationWav, CorpusSourcesKeepTheirAudio) {
     if (!fs::exists(source)) GTEST_SKIP() << "corpus not found at " << test::CorpusDir();
     WaveFormat format;
     WavLayout layout;
-    ASSERT_TRUE(IdentifyWav(source, format, layout));
+    ASSERT_TRUE(IdentifyWav(SourceFile(source), format, layout));
     const auto dest = dir / "out.wav";
     ASSERT_TRUE(WriteDestinationWav(source, dest, format, layout, {}).ok);
     const std::string in = ReadFileBytes(source);
@@ -505,7 +506,7 @@ TEST(WriteDestinationWav, ExtensibleFromSoxStaysDecodable) {
   ASSERT_EQ(test::RunCommand("sox -n -r 48000 -c 2 -b 24 " + source.string() + " synth 0.25 sine 440"), 0);
   WaveFormat format;
   WavLayout layout;
-  ASSERT_TRUE(IdentifyWav(source, format, layout));
+  ASSERT_TRUE(IdentifyWav(SourceFile(source), format, layout));
   ASSERT_EQ(format.FormatTag, 0xFFFE);
   ASSERT_EQ(layout.FmtChunkSize, 40);
   ASSERT_TRUE(WriteDestinationWav(source, dest, format, layout, {{}, InfoList("x")}).ok);
@@ -525,7 +526,7 @@ TEST(WriteDestinationWav, FailuresLeaveNoTraces) {
   WriteFileBytes(source, sourceBytes);
   WaveFormat format;
   WavLayout layout;
-  ASSERT_TRUE(IdentifyWav(source, format, layout));
+  ASSERT_TRUE(IdentifyWav(SourceFile(source), format, layout));
   WriteFileBytes(dir / "empty.wav", "");
   fs::create_directory(dir / "taken.wav");
   WriteFileBytes(dir / "taken.wav" / "inside", "x");
@@ -593,12 +594,12 @@ TEST(ProbeWavDuration, RoundsToHundredths) {
     SCOPED_TRACE(c.bytes);
     const auto path = dir / "in.wav";
     WriteFileBytes(path, MakePcmWav(std::string(c.bytes, '\0'), 2, 44100, c.bits));
-    EXPECT_DOUBLE_EQ(ProbeWavDuration(path), c.seconds);
+    EXPECT_DOUBLE_EQ(ProbeWavDuration(SourceFile(path)), c.seconds);
   }
   WriteFileBytes(dir / "empty.wav", "");
-  EXPECT_EQ(ProbeWavDuration(""), 0.0);
-  EXPECT_EQ(ProbeWavDuration(dir / "missing.wav"), 0.0);
-  EXPECT_EQ(ProbeWavDuration(dir / "empty.wav"), 0.0);
+  EXPECT_EQ(ProbeWavDuration(SourceFile("")), 0.0);
+  EXPECT_EQ(ProbeWavDuration(SourceFile(dir / "missing.wav")), 0.0);
+  EXPECT_EQ(ProbeWavDuration(SourceFile(dir / "empty.wav")), 0.0);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ class FixedClock final : public Clock {
 #include <map>
 #include <utility>
 
-#include "ui/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace airfoldex::test {
 

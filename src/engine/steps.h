@@ -1,0 +1,42 @@
+#pragma once
+
+// The steps that rows of the table of systems name. Source steps live with the source chain
+// (acquisition.cpp), conversion steps with the driver (job.cpp), destination steps with the
+// assembly (assembly.cpp).
+
+#include <string>
+
+namespace airfoldex {
+
+struct JobContext;
+
+// ---- source steps ------------------------------------------------------------------------------
+
+// BSI/Simian: the artist and title fall-backs of its LIST/INFO values, then the record from them.
+void ApplySimianListStore(JobContext& ctx);
+
+// ---- conversion steps --------------------------------------------------------------------------
+
+// A WAV source: the text replacements and the ".mts" name, then the destination assembly.
+void ConvertWav(JobContext& ctx);
+// A "WAV w/ID3" source: its id3 chunk is read inside the conversion step, then the assembly.
+void ConvertWavWithId3(JobContext& ctx);
+
+// ---- destination steps -------------------------------------------------------------------------
+
+// Cart targets take an empty artist and title from the LIST/INFO values, AudioVault11 copies the
+// artist into ClientID, and an active level box sets LevelReference.
+void FillFromListInfo(JobContext& ctx);
+// A timing notation that ends with "/" gets the ending "C".
+void CloseUserDefWithCold(JobContext& ctx);
+// MediaTouch keeps only the intro and segue timers, the segue under the id "SEG ".
+void KeepMediaTouchTimers(JobContext& ctx);
+
+// The cart chunk of the record (marked as decoded from MP3 where it was).
+std::string CartChunk(JobContext& ctx);
+// LIST/INFO and DISP as PlayItLive reads them.
+std::string ListInfoForPlayItLive(JobContext& ctx);
+// LIST/INFO and DISP as AudioVault and BSI/Simian read them.
+std::string ListInfoGeneral(JobContext& ctx);
+
+}  // namespace airfoldex

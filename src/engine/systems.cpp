@@ -1,0 +1,173 @@
+#include "engine/systems.h"
+
+#include <array>
+#include <string_view>
+
+#include "engine/steps.h"
+
+namespace airfoldex {
+
+namespace {
+
+using Style = DefaultCartStyle;
+
+// One row per source code. Rows without their own steps for systems whose readers are not built
+// yet: the catalogue marks their entries unavailable, so no file reaches those steps.
+constexpr std::array<SourceSystem, 17> kSources{{
+    {.code = code::kCartChunk,
+     .files = SourceFiles::Wav,
+     .defaultCart = Style::Standard,
+     .logTimes = LogTimes::MinSec,
+     .convert = ConvertWav},
+    {.code = code::kWideOrbitScott,
+     .files = SourceFiles::Wav,
+     .defaultCart = Style::Standard,
+     .logTimes = LogTimes::AsRead,
+     .convert = ConvertWav},
+    {.code = code::kEnco,
+     .files = SourceFiles::Wav,
+     .defaultCart = Style::Standard,
+     .logTimes = LogTimes::MinSec,
+     .needsEncoDatabase = true,
+     .storeStep = 11,
+     .convert = ConvertWav},
+    {.code = code::kNextGenZetta,
+     .files = SourceFiles::Wav,
+     .defaultCart = Style::Standard,
+     .logTimes = LogTimes::MinSec,
+     .storeStep = 12,
+     .convert = ConvertWav},
+    {.code = code::kArrakis,
+     .files = SourceFiles::Wav,
+     .defaultCart = Style::Standard,
+     .logTimes = LogTimes::MinSec,
+     .convert = ConvertWav},
+    {.code = code::kPlayItLive,
+     .files = SourceFiles::Wav,
+     .defaultCart = Style::Standard,
+     .logTimes = LogTimes::AsReadIntoXmldat,
+     .convert = ConvertWav},
+    {.code = code::kAudioVault,
+     .files = SourceFiles::Wav,
+     .defaultCart = Style::Standard,
+     .logTimes = LogTimes::MinSec,
+     .storeStep = 13,
+     .convert = ConvertWav},
+    {.code = code::kMediaTouch,
+     .files = SourceFiles::Wav,
+     .defaultCart = Style::Standard,
+     .logTimes = LogTimes::MinSec,
+     .rebuildsTimers = true,
+     .convert = ConvertWav},
+    {.code = code::kRivendell,
+     .files = SourceFiles::Wav,
+     .defaultCart = Style::Standard,
+     .logTimes = LogTimes::MinSec,
+     .storeStep = 13,
+     .convert = ConvertWav},
+    {.code = code::kStationPlaylist,
+     .files = SourceFiles::Wav,
+     .defaultCart = Style::Standard,
+     .logTimes = LogTimes::MinSec,
+     .convert = ConvertWav},
+    {.code = code::kBsiSimian,
+     .files = SourceFiles::Wav,
+     .defaultCart = Style::Standard,
+     .logTimes = LogTimes::AsRead,
+     .applyStore = ApplySimianListStore,
+     .storeStep = 14,
+     .convert = ConvertWav},
+    {.code = code::kMyriad,
+     .files = SourceFiles::Wav,
+     .defaultCart = Style::Standard,
+     .logTimes = LogTimes::MinSec,
+     .myriadTimers = true,
+     .rebuildsTimers = true,
+     .storeStep = 15,
+     .convert = ConvertWav},
+    {.code = code::kMp3, .files = SourceFiles::Mp3, .defaultCart = Style::Mp3, .logTimes = LogTimes::MinSec},
+    {.code = code::kWavPcm,
+     .files = SourceFiles::Wav,
+     .defaultCart = Style::Standard,
+     .logTimes = LogTimes::MinSec,
+     .plainWav = true,
+     .convert = ConvertWav},
+    {.code = code::kMaestro,
+     .files = SourceFiles::Daf,
+     .defaultCart = Style::Maestro,
+     .logTimes = LogTimes::MinSec,
+     .maestroLog = true,
+     .audioCopied = false,
+     .convert = ConvertWav},
+    {.code = code::kCsvMetadata,
+     .files = SourceFiles::WavAndMts,
+     .defaultCart = Style::Standard,
+     .logTimes = LogTimes::MinSec,
+     .needsCsvFile = true,
+     .convert = ConvertWav},
+    {.code = code::kWavWithId3,
+     .files = SourceFiles::Wav,
+     .defaultCart = Style::Standard,
+     .logTimes = LogTimes::MinSec,
+     .convert = ConvertWavWithId3},
+}};
+
+// One row per target code. Rows of targets whose writers are not built yet have no steps.
+constexpr std::array<TargetSystem, 15> kTargets{{
+    {.code = code::kWavPcm},
+    {.code = code::kCartChunk, .plainCart = true, .adjust = FillFromListInfo, .before = CartChunk},
+    {.code = code::kWideOrbitScott, .scot = true},
+    {.code = code::kEnco},
+    {.code = code::kNextGenZetta, .writesXmldat = true},
+    {.code = code::kArrakis},
+    {.code = code::kPlayItLive,
+     .adjust = FillFromListInfo,
+     .before = CartChunk,
+     .after = ListInfoForPlayItLive},
+    {.code = code::kAudioVault},
+    {.code = code::kMediaTouch, .adjust = KeepMediaTouchTimers, .before = CartChunk},
+    {.code = code::kRivendell},
+    {.code = code::kStationPlaylist, .adjust = CloseUserDefWithCold, .before = CartChunk},
+    {.code = code::kBsiSimian,
+     .recordFromList = true,
+     .adjust = CloseUserDefWithCold,
+     .before = CartChunk,
+     .after = ListInfoGeneral},
+    {.code = code::kMyriad},
+    {.code = code::kMaestro},
+    {.code = code::kReportOnly, .writesFile = false},
+}};
+
+constexpr SourceSystem kUnknownSource{.code = code::kNone,
+                                      .files = SourceFiles::Wav,
+                                      .defaultCart = Style::Standard,
+                                      .logTimes = LogTimes::MinSec};
+constexpr TargetSystem kUnknownTarget{.code = code::kNone};
+
+// Chunks of formats whose readers arrive later; a file that carries one is told about it.
+constexpr std::array<std::string_view, 6> kChunksReadLater{"scot", "av10", "rdxl", "id3 ", "AIR1", "AIR7"};
+
+}  // namespace
+
+const SourceSystem& SourceSystemFor(FormatCode code) {
+  for (const auto& row : kSources) {
+    if (row.code == code) return row;
+  }
+  return kUnknownSource;
+}
+
+const TargetSystem& TargetSystemFor(FormatCode code) {
+  for (const auto& row : kTargets) {
+    if (row.code == code) return row;
+  }
+  return kUnknownTarget;
+}
+
+bool IsChunkReadLater(std::string_view id) {
+  for (const auto& pending : kChunksReadLater) {
+    if (pending == id) return true;
+  }
+  return false;
+}
+
+}  // namespace airfoldex
