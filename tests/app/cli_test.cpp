@@ -45,6 +45,13 @@ TEST(Cli, FormatsPrintsBothListsInCatalogueOrder) {
   EXPECT_NE(r.out.find("\nFROM 22 18 Use CSV file to populate Meta-Data\nTO 0 13 WAV/PCM\n"),
             std::string::npos);
   EXPECT_EQ(LastLine(r.out), "TO 20 18 Generate Report Only");
+
+  // What this version cannot read or write is named on stderr, the lines stay as they are.
+  std::string err;
+  ASSERT_EQ(RunCommand(Cli() + " formats 2>&1 >/dev/null", &err), 0);
+  EXPECT_NE(err.find("FROM \"MP3\", \"MP3 BSI/Simian\", \"WAV w/ID3\", \"Storq/Air Force\""), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("\"CART\""), std::string::npos) << err;
 }
 
 TEST(Cli, ConvertsAFolderAndReportsFailuresThroughItsExitStatus) {

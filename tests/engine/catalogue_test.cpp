@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/systems.h"
+
 namespace airfoldex {
 namespace {
 
@@ -59,6 +61,32 @@ TEST(Catalogue, OnlyEntryTextsDecideTheTwoTextRules) {
 
   EXPECT_TRUE(IsAudioVault11(*FindEntry(FormatList::To, "AudioVault11")));
   EXPECT_FALSE(IsAudioVault11(*FindEntry(FormatList::To, "AudioVault")));
+}
+
+// An entry offered as available has the steps its system needs; one that is not says so, even
+// where it shares its code with an available entry.
+TEST(Catalogue, AvailableEntriesHaveTheStepsOfTheirSystem) {
+  for (const auto& e : Entries(FormatList::From)) {
+    SCOPED_TRACE(e.text);
+    const SourceSystem& row = SourceSystemFor(e.code);
+    EXPECT_EQ(row.code, e.code);
+    if (e.available) {
+      EXPECT_NE(row.convert, nullptr);
+    }
+    EXPECT_EQ(IsAvailable(FormatList::From, e.code, e.text), e.available);
+  }
+  for (const auto& e : Entries(FormatList::To)) {
+    SCOPED_TRACE(e.text);
+    const TargetSystem& row = TargetSystemFor(e.code);
+    EXPECT_EQ(row.code, e.code);
+    // Every available target but plain PCM and the report writes a metadata chunk.
+    if (e.available && row.writesFile && e.code != code::kWavPcm) {
+      EXPECT_NE(row.before, nullptr);
+    }
+  }
+  EXPECT_TRUE(IsAvailable(FormatList::From, code::kWavPcm, "WAV/PCM"));
+  EXPECT_FALSE(IsAvailable(FormatList::From, code::kWavPcm, "Storq/Air Force"));
+  EXPECT_FALSE(IsAvailable(FormatList::From, code::kMp3, "MP3"));
 }
 
 TEST(Catalogue, DefaultSelectionsAreMp3ToCartChunk) {
