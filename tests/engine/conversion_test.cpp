@@ -319,7 +319,6 @@ TEST(Conversion, MaestroAudioIsNotWrittenAsAWav) {
 
 TEST(Conversion, RealBroadcastWavsConvertAndReadBack) {
   const auto source = test::CorpusDir() / "wavefile" / "cc_0101.wav";
-  if (!fs::exists(source)) GTEST_SKIP() << "corpus not found";
   CartRecord original;
   ASSERT_TRUE(FindCartAtStart(SourceFile(source), original));
   Conversion c("CART", "CART Chunk");

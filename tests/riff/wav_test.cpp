@@ -293,7 +293,6 @@ TEST(IdentifyWav, CorpusFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const auto path = test::CorpusDir() / c.file;
-    if (!fs::exists(path)) GTEST_SKIP() << "corpus not found at " << test::CorpusDir();
     WaveFormat format;
     WavLayout layout;
     Diagnostics diag;
@@ -313,10 +312,10 @@ TEST(IdentifyWav, CorpusFiles) {
 
 // Every WAV in the corpus, broken ones included, is read without a crash and within bounds.
 TEST(IdentifyWav, WholeCorpusStaysInBounds) {
-  const auto root = test::CorpusDir();
-  if (!fs::exists(root)) GTEST_SKIP() << "corpus not found at " << root;
+  const auto root = test::SharedCorpus();
+  if (!root) GTEST_SKIP() << "no shared corpus: set AIRFOLDEX_CORPUS or place it at ../shared/corpus";
   int files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+  for (const auto& entry : fs::recursive_directory_iterator(*root)) {
     const auto ext = entry.path().extension().string();
     if (ext != ".wav" && ext != ".bwf") continue;
     SCOPED_TRACE(entry.path().string());
@@ -480,7 +479,6 @@ TEST(WriteDestinationWav, CorpusSourcesKeepTheirAudio) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const auto source = test::CorpusDir() / c.file;
-    if (!fs::exists(source)) GTEST_SKIP() << "corpus not found at " << test::CorpusDir();
     WaveFormat format;
     WavLayout layout;
     ASSERT_TRUE(IdentifyWav(SourceFile(source), format, layout));

@@ -32,9 +32,16 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-fs::path CorpusDir() {
+fs::path FixtureDir() { return fs::path(AIRFOLDEX_TEST_FIXTURES); }
+
+fs::path CorpusDir() { return FixtureDir() / "corpus"; }
+
+std::optional<fs::path> SharedCorpus() {
   const char* env = std::getenv("AIRFOLDEX_CORPUS");
-  return env && *env ? fs::path(env) : fs::path(AIRFOLDEX_TEST_CORPUS);
+  const fs::path root = env && *env ? fs::path(env) : fs::path(AIRFOLDEX_TEST_CORPUS);
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return std::nullopt;
+  return root;
 }
 
 std::string ReadFileBytes(const fs::path& path) {

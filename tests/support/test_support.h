@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,16 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// The folder of real files made by other programs (AIRFOLDEX_CORPUS, set by CTest).
+// The test fixtures of the repository (tests/fixtures).
+std::filesystem::path FixtureDir();
+
+// The copies of real files made by other programs that named tests use (tests/fixtures/corpus,
+// laid out as the shared corpus is).
 std::filesystem::path CorpusDir();
+
+// The whole shared corpus, for the sweeps over every file in it: AIRFOLDEX_CORPUS when set, else
+// ../shared/corpus beside the repository; nothing when neither exists.
+std::optional<std::filesystem::path> SharedCorpus();
 
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);

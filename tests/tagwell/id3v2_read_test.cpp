@@ -305,8 +305,10 @@ TEST(ID3v2Corpus, ReadsTagsOfOtherWriters) {
 
 // Every file of the corpus reads without a crash and in bounded time.
 TEST(ID3v2Corpus, EveryCorpusFileReads) {
+  const auto root = airfoldex::test::SharedCorpus();
+  if (!root) GTEST_SKIP() << "no shared corpus: set AIRFOLDEX_CORPUS or place it at ../shared/corpus";
   int files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(CorpusDir())) {
+  for (const auto& entry : fs::recursive_directory_iterator(*root)) {
     if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
     cMP3ID3v2 v2;
     cMP3ID3v1 v1;

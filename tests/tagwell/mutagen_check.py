@@ -4,7 +4,9 @@ For MP3 files of the corpus (untagged, ID3v2.2, 2.3 with ID3v1, 2.4 with UTF-8 t
 mutagen must read the fields we set, the frames we did not touch must keep their values and picture
 data, the id3v2 tool must list the fields, and mpg123 must decode the same samples as before.
 
-Usage: mutagen_check.py AIRFOLDEX_CLI CORPUS_DIR. Exits 77 (skipped) when mutagen is missing.
+Usage: mutagen_check.py AIRFOLDEX_CLI CORPUS_DIR. CORPUS_DIR holds the files below (the copies in
+tests/fixtures/corpus); AIRFOLDEX_CORPUS in the environment names another corpus with the same
+layout. Exits 77 (skipped) when mutagen is missing.
 """
 
 import os
@@ -19,7 +21,7 @@ except ImportError:
     print("SKIP: mutagen is not installed for", sys.executable)
     sys.exit(77)
 
-CLI, CORPUS = sys.argv[1], sys.argv[2]
+CLI, CORPUS = sys.argv[1], os.environ.get("AIRFOLDEX_CORPUS") or sys.argv[2]
 
 FILES = [
     "mutagen/no-tags.mp3",           # no tag: the file is enlarged
