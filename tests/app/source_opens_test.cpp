@@ -1,0 +1,58 @@
+// A source file is opened once for all of its metadata readers and once more for the audio copy,
+// as strace sees it: an independent count of what the program really does.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/test_support.h"
+
+namespace airfoldex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunCommand;
+using test::TempDir;
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+int OpensOf(const std::string& trace, const fs::path& file) {
+  int opens = 0;
+  std::istringstream in(trace);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find("open") != std::string::npos &&
+        line.find("\"" + file.string() + "\"") != std::string::npos) {
+      ++opens;
+    }
+  }
+  return opens;
+}
+
+TEST(SourceOpens, OnceForTheReadersAndOnceForTheAudio) {
+  if (!test::HaveProgram("strace") || RunCommand("strace -qq -e trace=none true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed or may not trace here";
+  }
+  struct Case {
+    const char* to;
+    int opens;
+  };
+  // A cart chunk before the audio, LIST/INFO and DISP after it: every reader has something to find.
+  for (const Case& c : {Case{"PlayItLive", 2}, Case{"Generate Report Only", 1}}) {
+    SCOPED_TRACE(c.to);
+    TempDir dir;
+    fs::create_directory(dir / "src");
+    const fs::path source = dir / "src" / "a-cart-rich.wav";
+    fs::copy_file(test::FixtureDir() / "pairs" / "source" / "a-cart-rich.wav", source);
+    const std::string command = "AIRFOLDEX_DATA=" + Quote(dir / "data") +
+                                " strace -f -qq -e trace=open,openat -o " + Quote(dir / "trace.txt") + " " +
+                                test::CliPath() + " convert --from CART --to '" + c.to + "' --source " +
+                                Quote(dir / "src") + " --dest " + Quote(dir / "dst") + " --log " +
+                                Quote(dir / "log.txt") + " --yes >/dev/null 2>&1";
+    ASSERT_EQ(RunCommand(command), 0);
+    EXPECT_EQ(OpensOf(test::ReadFileBytes(dir / "trace.txt"), source), c.opens);
+  }
+}
+
+}  // namespace
+}  // namespace airfoldex
