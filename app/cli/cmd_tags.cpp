@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "model/ascii_text.h"
 #include "model/text_codec.h"
 #include "tagwell/tagwell.h"
 
@@ -95,13 +96,9 @@ std::optional<int> GenreNumber(const std::string& value) {
     const int n = std::stoi(value);
     if (n <= 255) return n;
   }
-  auto lower = [](std::string s) {
-    for (auto& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return s;
-  };
   for (int n = 0; n < 256; ++n) {
     const std::string name = tagwell::GenreName(n);
-    if (!name.empty() && lower(name) == lower(value)) return n;
+    if (!name.empty() && EqualsNoCase(name, value)) return n;
   }
   return std::nullopt;
 }
@@ -166,8 +163,7 @@ int RunTags(const std::vector<std::string>& args) {
     if (args[i] == "--set") {
       const std::string assignment = i + 1 < args.size() ? args[++i] : std::string();
       const auto eq = assignment.find('=');
-      std::string field = assignment.substr(0, eq);
-      for (auto& c : field) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      const std::string field = ToLowerAscii(assignment.substr(0, eq));
       bool known = false;
       for (const char* f : kFields) known = known || field == f;
       if (eq == std::string::npos || !known) {

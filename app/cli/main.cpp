@@ -1,12 +1,12 @@
 // airfoldex-cli: scripted and unattended runs of the converter.
 
-#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "model/ascii_text.h"
 
 namespace {
 
@@ -41,8 +41,7 @@ int main(int argc, char** argv) {
   // of the command line after one separator.
   std::string commandLine;
   for (const auto& a : args) commandLine += (commandLine.empty() ? "" : " ") + a;
-  std::string head = commandLine.substr(0, 7);
-  for (auto& c : head) c = static_cast<char>(c == '\\' ? '/' : std::tolower(static_cast<unsigned char>(c)));
+  const std::string head = airfoldex::ReplaceAll(airfoldex::ToLowerAscii(commandLine.substr(0, 7)), "\\", "/");
   if (head == "/script") {
     try {
       return airfoldex::cli::RunScript(commandLine.size() > 8 ? commandLine.substr(8) : "", {});
