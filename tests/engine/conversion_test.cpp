@@ -274,30 +274,10 @@ TEST(Conversion, AListAtTheEndWithoutTitleTakesTheDispText) {
   }
 }
 
-// A Maestro .daf header: title at 37, intro text at 80, length (x256) at 108, flags at 112,
-// artist at 264, tag text at 328, category at 504, cut at 520.
-std::string DafFile(uint16_t flags) {
-  std::string h(2056, '\0');
-  const auto put = [&](std::size_t at, std::string_view text) { text.copy(h.data() + at, text.size()); };
-  put(37, "Saturday Night Show");
-  put(80, "15");
-  bytes::Writer len;
-  len.le32(176400u * 60 / 256);
-  put(108, len.data());
-  bytes::Writer f;
-  f.le16(flags);
-  put(112, f.data());
-  put(264, "DJ Nightowl");
-  put(328, "  notes  ");
-  put(504, "SHOW");
-  put(520, "SN0412");
-  return h;
-}
-
 TEST(Conversion, MaestroHeadersFillTheRecordOfAReport) {
   Conversion c("Maestro", "Generate Report Only");
   // Stereo (bit 15), 16 bits (bits 14-13 = 10), 44100 Hz (bits 4-3 = 01).
-  ASSERT_EQ(c.Run("show.DAF", DafFile(0xC008)).Passed, 1);
+  ASSERT_EQ(c.Run("show.DAF", test::MakeDafHeader(0xC008)).Passed, 1);
   const Session& session = c.session;
   EXPECT_EQ(session.Format.Channels, 2);
   EXPECT_EQ(session.Format.BitsPerSample, 16);
@@ -311,7 +291,7 @@ TEST(Conversion, MaestroHeadersFillTheRecordOfAReport) {
 
 TEST(Conversion, MaestroAudioIsNotWrittenAsAWav) {
   Conversion c("Maestro", "CART Chunk");
-  EXPECT_EQ(c.Run("show.daf", DafFile(0xC008)).Failed, 1);
+  EXPECT_EQ(c.Run("show.daf", test::MakeDafHeader(0xC008)).Failed, 1);
   EXPECT_TRUE(fs::is_empty(c.dst()));
   ASSERT_FALSE(c.ui.messages.empty());
   EXPECT_NE(c.ui.messages[0].text.find("Converting \"Maestro\" audio"), std::string::npos);

@@ -2,30 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "riff/bytes.h"
+#include "support/test_support.h"
 
 namespace airfoldex {
 namespace {
-
-// A header: title at 37, intro text at 80, length (x256) at 108, flags at 112, artist at 264,
-// tag text at 328, category at 504, cut at 520.
-std::string Header(uint16_t flags) {
-  std::string h(kDafHeaderSize, '\0');
-  const auto put = [&](std::size_t at, std::string_view text) { text.copy(h.data() + at, text.size()); };
-  put(37, "Saturday Night Show");
-  put(80, "15");
-  bytes::Writer len;
-  len.le32(176400u * 60 / 256);
-  put(108, len.data());
-  bytes::Writer f;
-  f.le16(flags);
-  put(112, f.data());
-  put(264, "DJ Nightowl");
-  put(328, "  notes  ");
-  put(504, "SHOW");
-  put(520, "SN0412");
-  return h;
-}
 
 TEST(DafHeader, BitsTextIsMostSignificantFirst) {
   EXPECT_EQ(BitsText(0x8000), "1000000000000000");
@@ -34,7 +14,7 @@ TEST(DafHeader, BitsTextIsMostSignificantFirst) {
 }
 
 TEST(DafHeader, ReadsItsFieldsAndTheirTextsOverARecord) {
-  const DafHeader h = ParseDafHeader(Header(0xC008));
+  const DafHeader h = ParseDafHeader(test::MakeDafHeader(0xC008));
   EXPECT_EQ(DafDataLength(h), 176400u * 60 / 256 * 256);
   EXPECT_EQ(h.Flags, 0xC008);
   EXPECT_EQ(CleanText(h.IntroText), "15");
@@ -50,7 +30,7 @@ TEST(DafHeader, ReadsItsFieldsAndTheirTextsOverARecord) {
   EXPECT_EQ(r.TagText, "notes" + std::string(128, '\0'));
 
   // A file shorter than the header reads the missing bytes as zeros.
-  const DafHeader cut = ParseDafHeader(Header(0xC008).substr(0, 60));
+  const DafHeader cut = ParseDafHeader(test::MakeDafHeader(0xC008).substr(0, 60));
   EXPECT_EQ(CleanText(cut.Title), "Saturday Night Show");
   EXPECT_EQ(cut.DataLength256, 0);
   EXPECT_EQ(cut.Artist, std::string(64, '\0'));

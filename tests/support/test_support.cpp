@@ -83,6 +83,24 @@ std::string MakePcmWav(std::string_view audio, uint16_t channels, uint32_t rate,
   return MakeWavWithChunks(channels, rate, bits, "", audio, "");
 }
 
+std::string MakeDafHeader(uint16_t flags) {
+  std::string h(2056, '\0');
+  const auto put = [&](std::size_t at, std::string_view text) { text.copy(h.data() + at, text.size()); };
+  put(37, "Saturday Night Show");
+  put(80, "15");
+  bytes::Writer len;
+  len.le32(176400u * 60 / 256);
+  put(108, len.data());
+  bytes::Writer f;
+  f.le16(flags);
+  put(112, f.data());
+  put(264, "DJ Nightowl");
+  put(328, "  notes  ");
+  put(504, "SHOW");
+  put(520, "SN0412");
+  return h;
+}
+
 std::string PatternAudio(std::size_t length) {
   std::string out(length, '\0');
   uint32_t x = 2463534242u;

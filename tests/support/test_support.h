@@ -48,6 +48,11 @@ std::string MakePcmWav(std::string_view audio, uint16_t channels = 2, uint32_t r
 std::string MakeWavWithChunks(uint16_t channels, uint32_t rate, uint16_t bits, std::string_view before,
                               std::string_view audio, std::string_view after);
 
+// A Maestro .daf header of 2056 bytes: title "Saturday Night Show" at 37, intro text "15" at 80,
+// one minute of CD audio as the length (x256) at 108, `flags` at 112, artist "DJ Nightowl" at
+// 264, tag text "  notes  " at 328, category "SHOW" at 504, cut "SN0412" at 520.
+std::string MakeDafHeader(uint16_t flags);
+
 // Deterministic audio bytes of the given length.
 std::string PatternAudio(std::size_t length);
 
