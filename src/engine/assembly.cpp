@@ -124,6 +124,12 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     throw ProcessError(errnum::kFormatNotAvailable,
                        "Writing \"" + ctx.settings.ToText + "\" files is not available in this version.");
   }
+  // A target that keeps its metadata beside the audio only writes that file.
+  if (!to.writesAudio) {
+    if (to.sidecar) to.sidecar(ctx);
+    return -1;
+  }
+
   if (!from.audioCopied) {
     // Where a .daf file's audio starts and how it is coded is not known well enough to copy it.
     throw ProcessError(errnum::kFormatNotAvailable,
@@ -152,6 +158,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     if (to.adjust) to.adjust(ctx);
     if (to.before) chunks.before = to.before(ctx);
     if (to.after) chunks.after = to.after(ctx);
+    if (to.sidecar) to.sidecar(ctx);
   } catch (const std::exception& e) {
     return fail(e.what());
   }

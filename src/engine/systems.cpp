@@ -134,7 +134,7 @@ constexpr std::array<TargetSystem, 15> kTargets{{
      .before = CartChunk,
      .after = ListInfoGeneral},
     {.code = code::kMyriad},
-    {.code = code::kMaestro},
+    {.code = code::kMaestro, .writesAudio = false},
     {.code = code::kReportOnly, .writesFile = false},
 }};
 

@@ -62,7 +62,8 @@ struct SourceSystem {
 
 struct TargetSystem {
   FormatCode code;
-  bool writesFile = true;  // false: nothing is written, the results log is the report
+  bool writesFile = true;   // false: nothing is written, the results log is the report
+  bool writesAudio = true;  // false: the sidecar alone is written, no WAV
   // What the source chain prepares for this target.
   bool plainCart = false;       // a plain cart target: takes a plain WAV's LIST record, Rivendell notation
   bool scot = false;            // takes a plain WAV's LIST record as a scot record
@@ -72,6 +73,8 @@ struct TargetSystem {
   FileStep adjust = nullptr;
   ChunkBuilder before = nullptr;  // null: no metadata chunk before the audio
   ChunkBuilder after = nullptr;   // null: nothing after the audio
+  // A file beside the destination, written from the prepared record before the audio is copied.
+  FileStep sidecar = nullptr;
 };
 
 // The row of a code; a row without steps for a code that has none.
