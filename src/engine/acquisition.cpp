@@ -51,6 +51,10 @@ void FailFile(JobContext& ctx) {
 }
 
 void FailUnidentified(JobContext& ctx) {
+  // The reader that gave up says why, where it did.
+  auto& s = ctx.session;
+  s.File.FailureReason = "Can't identify WAV file.";
+  if (!s.FileDiagnostics.empty()) s.File.FailureReason += " (" + s.FileDiagnostics.back().text + ")";
   if (!ctx.settings.ErrorStopsOff) {
     ctx.ui.ShowMessage("WARNING!", "Can't identify WAV file.", MessageIcon::Critical, MessageButtons::Ok);
   }

@@ -143,6 +143,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
   // From here on a problem fails the file, as a failed write does.
   const auto fail = [&](const std::string& why) -> int16_t {
     s.FileDiagnostics.push_back({"write-failed", "", 0, why});
+    s.File.FailureReason = why;
     if (!ctx.settings.ErrorStopsOff) {
       ctx.ui.ShowMessage("Copying Source to Dest", "Likely Error in Source file " + source.string(),
                          MessageIcon::Critical, MessageButtons::Ok);

@@ -66,8 +66,8 @@ Job::Prep Job::FindCsvMetadataFile(JobOutcome& outcome) {
     }
   }
   if (TrimBlanks(settings.CsvMetadataFile).empty()) {
-    ctx_.ui.ShowMessage("Airfoldex", "CSV file not found in the source folder.", MessageIcon::None,
-                        MessageButtons::Ok);
+    refusal_ = "CSV file not found in the source folder.";
+    ctx_.ui.ShowMessage("Airfoldex", refusal_, MessageIcon::None, MessageButtons::Ok);
     declined_ = true;
     return Prep::ToJobEnd;
   }
@@ -174,6 +174,7 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
                          MessageIcon::None, MessageButtons::YesNo);
     });
     if (answer != MessageAnswer::Yes) {
+      refusal_ = "Destination folder does not exist.";
       declined_ = true;
       return Prep::ToJobEnd;
     }
@@ -276,6 +277,7 @@ void Job::ConvertFile(int index) {
     for (const auto& what : missing) {
       ctx_.Guard(5, [&] { throw ProcessError(errnum::kFormatNotAvailable, what); });
     }
+    s.File.FailureReason = missing.front();
     s.File.FileResult = false;
     s.File.FileResultSet = true;
   } else {
@@ -283,9 +285,20 @@ void Job::ConvertFile(int index) {
   }
   const bool acquisitionFailed = s.File.FileResultSet && !s.File.FileResult;
 
+  FileReport report;
+  report.index = index + 1;
+  report.count = static_cast<int>(listing_.size());
+  report.name = name;
+  report.diagnostics = &s.FileDiagnostics;
+
   if (!acquisitionFailed) {
     ctx_.step = 16;
-    if (abort_) return;  // neither passed nor failed
+    if (abort_) {
+      // Neither passed nor failed.
+      report.result = FileReport::Result::Skipped;
+      ui.FileFinished(report);
+      return;
+    }
     ctx_.Guard(17, [&] { RenameDestination(); });
     ctx_.Guard(18, [&] { Convert(); });
     if (ctx_.target().writesFile) ctx_.Guard(18, [&] { SetLogEndingAfterConversion(s); });
@@ -314,6 +327,13 @@ void Job::ConvertFile(int index) {
       ctx_.Note("failed-copy", "the source could not be copied into the FAILED folder");
     }
   });
+
+  report.result = s.File.FileResult ? FileReport::Result::Passed : FileReport::Result::Failed;
+  report.destination = s.File.DestinationPath.filename().string();
+  if (!s.File.FileResult) {
+    report.reason = s.File.FailureReason.empty() ? "the conversion did not finish" : s.File.FailureReason;
+  }
+  ui.FileFinished(report);
 }
 
 void Job::EndJob(JobOutcome& outcome) {
@@ -336,7 +356,7 @@ void Job::EndJob(JobOutcome& outcome) {
     if (aborted_) {
       ctx_.Guard(24, [&] {
         if (!settings.Unattended) {
-          ui.ShowMessage("Airfoldex", outcome.Message, MessageIcon::Exclamation, MessageButtons::Ok);
+          ui.ShowJobSummary("Airfoldex", outcome.Message, MessageIcon::Exclamation);
         }
       });
       ctx_.Guard(25, [&] {
@@ -346,7 +366,7 @@ void Job::EndJob(JobOutcome& outcome) {
     } else {
       ctx_.Guard(23, [&] {
         if (!settings.Unattended) {
-          ui.ShowMessage("Airfoldex", outcome.Message, MessageIcon::None, MessageButtons::Ok);
+          ui.ShowJobSummary("Airfoldex", outcome.Message, MessageIcon::None);
         }
         ui.SetOverallProgress(0, 1);
         ui.SetStatusText("Conversion(s) completed. Passed: " + std::to_string(passed_) +
@@ -364,6 +384,7 @@ JobOutcome Job::RunJob() {
   abort_ = false;
   aborted_ = false;
   declined_ = false;
+  refusal_.clear();
   logWriteFailed_ = false;
   ctx_.formatReportsShown.clear();
   passed_ = 0;
@@ -389,6 +410,7 @@ JobOutcome Job::RunJob() {
   }
   EndJob(outcome);
   outcome.Declined = declined_;
+  outcome.Refusal = refusal_;
   return outcome;
 }
 

@@ -22,8 +22,10 @@ struct JobOutcome {
   int Passed = 0;
   int Failed = 0;
   std::string Message;  // the refusal or the summary text
-  // The job ended before its files because a question was answered No or an input is missing.
+  // The job ended before its files because a question was answered No or an input is missing;
+  // Refusal says which.
   bool Declined = false;
+  std::string Refusal;
   // At least one line could not be written to the results log.
   bool LogWriteFailed = false;
 };
@@ -62,6 +64,7 @@ class Job {
   std::atomic<bool> abort_{false};
   bool aborted_ = false;
   bool declined_ = false;
+  std::string refusal_;
   bool logWriteFailed_ = false;
   bool macroFilePresent_ = false;
   int passed_ = 0;

@@ -117,7 +117,8 @@ std::string BuildOutcomeLine(const JobContext& ctx, bool success) {
   const auto& s = ctx.session;
   const auto& settings = ctx.settings;
   const SourceSystem& source = ctx.source();
-  if (settings.LogFailuresOnly) return {};
+  // "Log Failures Only" keeps the failures: a person who asks for them gets them.
+  if (success && settings.LogFailuresOnly) return {};
 
   // A record without a cut number logs the source name without its extension.
   std::string cutId = CleanText(s.Cart.CutID);

@@ -23,7 +23,7 @@ void SetLogEndingAfterConversion(Session& session);
 // Works out the file's intro, segue, length and ending for its log line, and the UserDef it shows.
 void ComputeLogValues(JobContext& ctx);
 
-// The file's SUCCESS or FAILED line, or empty when Log Failures Only suppresses it. A record
+// The file's SUCCESS or FAILED line; empty for a SUCCESS line when Log Failures Only is on. A record
 // without CutID logs the source name without its extension as CutID; the record is not changed.
 std::string BuildOutcomeLine(const JobContext& ctx, bool success);
 

@@ -63,6 +63,7 @@ struct FileState {
   bool CopyToFailed = false;
   bool CsvRecordMissing = false;
   bool TimersRebuilt = false;  // the destination assembly rebuilt the post timers
+  std::string FailureReason;   // why the file failed, as first known (UTF-8)
   // The record's UserDef as the log line shows it, once the log values are worked out.
   std::optional<std::string> LogUserDef;
 };

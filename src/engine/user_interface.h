@@ -6,11 +6,24 @@
 #include <string>
 #include <string_view>
 
+#include "model/diagnostics.h"
+
 namespace airfoldex {
 
 enum class MessageIcon { None, Information, Exclamation, Critical, Question };
 enum class MessageButtons { Ok, OkCancel, YesNo };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
+
+// What became of one listed file, for hosts that report each file (the command line).
+struct FileReport {
+  int index = 0;  // 1-based position in the listing
+  int count = 0;  // files listed
+  std::string name;
+  enum class Result { Passed, Failed, Skipped } result = Result::Skipped;  // Skipped: the job was aborted
+  std::string destination;  // the written file's name (report-only runs: the name it would have)
+  std::string reason;       // why it failed
+  const Diagnostics* diagnostics = nullptr;  // what the readers and steps skipped or repaired
+};
 
 class UserInterface {
  public:
@@ -28,6 +41,14 @@ class UserInterface {
   // Lets the window handle pending events (repaints, the Abort click). The engine calls it
   // between steps and throttles calls inside long copies by time.
   virtual void YieldToUi() = 0;
+
+  // The "Job Completed!" or "Job Aborted!" box at the end of a job. Hosts that print their own
+  // summary leave it out.
+  virtual void ShowJobSummary(std::string_view title, std::string_view text, MessageIcon icon) {
+    ShowMessage(title, text, icon, MessageButtons::Ok);
+  }
+  // After each listed file: its outcome and why.
+  virtual void FileFinished(const FileReport& /*report*/) {}
 
   // Labels and boxes that mirror the run; hosts without them ignore these.
   virtual void ShowSourceCount(int /*count*/) {}

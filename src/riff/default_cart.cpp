@@ -15,10 +15,16 @@ std::string TwoDigit(int64_t n) {
   return t.size() >= 2 ? t : std::string(2 - t.size(), '0') + t;
 }
 
-// "mm:ss" of a number of seconds, the seconds raised to the next whole second.
+// "mm:ss" of a number of seconds, the seconds raised to the next whole second (carried into the
+// minutes when they reach 60).
 std::string MinSecText(double seconds, int64_t* minutesOut = nullptr, int64_t* secondsOut = nullptr) {
-  const auto m = static_cast<int64_t>(RoundDown(seconds / 60));
-  const auto s = static_cast<int64_t>(RoundUp(seconds - 60.0 * static_cast<double>(m)));
+  auto m = static_cast<int64_t>(RoundDown(seconds / 60));
+  auto s = static_cast<int64_t>(RoundUp(seconds - 60.0 * static_cast<double>(m)));
+  // Raising 59.6 s gives a whole minute: "1:00", never "0:60".
+  if (s >= 60) {
+    m += s / 60;
+    s %= 60;
+  }
   if (minutesOut) *minutesOut = m;
   if (secondsOut) *secondsOut = s;
   return TwoDigit(m) + ":" + TwoDigit(s);

@@ -157,12 +157,16 @@ TEST(Job, ScheduledAndUnattendedRunsShowNoSummary) {
   }
 }
 
-TEST(Job, LogFailuresOnlyKeepsTheJobEndLine) {
+TEST(Job, LogFailuresOnlyLogsTheFailuresAndTheJobEndLine) {
   JobHarness h;
   h.settings.LogFailuresOnly = true;
   WriteFileBytes(h.src() / "one.wav", test::MakePcmWav("abcd"));
+  WriteFileBytes(h.src() / "two.wav", "not a wav");
   h.job.RunJob();
-  EXPECT_EQ(h.LogText(), "\r\n");
+  const std::string log = h.LogText();
+  EXPECT_EQ(log.rfind("FAILED,two.wav,two.wav,two,", 0), 0u) << log;
+  EXPECT_EQ(log.find("SUCCESS"), std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.size() - 4), "\r\n\r\n");
 }
 
 TEST(Job, ATargetThatIsNotBuiltFailsEachFileWithAClearReport) {

@@ -123,11 +123,11 @@ TEST(ResultsLog, EndingAndUserDefRules) {
   EXPECT_EQ(air.session.Log.LogEnding, "C");
 }
 
-TEST(ResultsLog, LogFailuresOnlySuppressesBothLines) {
+TEST(ResultsLog, LogFailuresOnlyKeepsTheFailures) {
   Harness h;
   h.settings.LogFailuresOnly = true;
   EXPECT_EQ(BuildOutcomeLine(h.ctx, true), "");
-  EXPECT_EQ(BuildOutcomeLine(h.ctx, false), "");
+  EXPECT_EQ(BuildOutcomeLine(h.ctx, false).rfind("FAILED,abc.wav,abc.wav,abc,", 0), 0u);
 }
 
 TEST(ResultsLog, TheLineLeavesTheRecordAndTheDestinationAsTheyWere) {
