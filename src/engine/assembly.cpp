@@ -160,6 +160,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     if (to.before) chunks.before = to.before(ctx);
     if (to.after) chunks.after = to.after(ctx);
     if (to.sidecar) to.sidecar(ctx);
+    if (ctx.settings.KeepOtherChunks) chunks.keptFromSource = OtherChunks(s.Layout);
   } catch (const std::exception& e) {
     return fail(e.what());
   }

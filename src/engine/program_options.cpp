@@ -39,6 +39,7 @@ ProgramOptions LoadProgramOptions(SettingsStore& store, const fs::path& dataFold
     job.CsvFieldRules[i] = ReadInt16Setting(store, "CSV", "Flag" + std::to_string(i), "0");
   }
   job.LogFailuresOnly = ReadBoolSetting(store, S, "LogFailuresOnly", "0");
+  job.KeepOtherChunks = ReadBoolSetting(store, S, "KeepOtherChunks", "False");
   job.EncoDatabasePath = store.ReadSetting(S, "DBFFile", "");
 
   job.CutNumberTemplate = store.ReadSetting(S, "AutoInc", "");

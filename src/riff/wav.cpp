@@ -27,6 +27,8 @@ namespace {
 
 constexpr std::size_t kMaxChunks = 4096;
 constexpr uint32_t kMaxFmtBody = 64 * 1024;
+// A fact chunk holds a sample count (4 bytes); anything much longer is not one.
+constexpr uint32_t kMaxFactBody = 1024;
 // The first bytes searched for a "fmt " header when nothing else located one.
 constexpr uint64_t kFmtSearchSpan = 64 * 1024;
 // The backward search for "data" covers the first 72 KiB (nine 8 KiB windows).
@@ -109,7 +111,8 @@ std::vector<ChunkInfo> Walk(const SourceFile& file, bool* wellFormed, Diagnostic
            "the chunk list was cut after " + std::to_string(kMaxChunks) + " chunks");
       break;
     }
-    ChunkInfo info{h->id, pos, h->size, false};
+    ChunkInfo info{h->id, pos, h->size, false, {}};
+    if (h->id == "LIST" && h->size >= 4) info.listType = file.Read(pos + 8, 4);
     const uint64_t room = n - pos - 8;
     if (h->size > room) {
       info.clamped = true;
@@ -437,6 +440,18 @@ class TempOutput {
 
 WriteResult Fail(std::string text) { return WriteResult{false, std::move(text)}; }
 
+// Chunks whose meaning the system knows: the container's own, padding, and the metadata chunks
+// of the automation systems, which a target writes or leaves out on purpose.
+bool IsKnownChunk(const ChunkInfo& c) {
+  static constexpr std::string_view kKnown[] = {"fmt ", "data", "fact", "JUNK", "junk", "PAD ",
+                                                "FLLR", "cart", "scot", "DISP", "av10", "rdxl",
+                                                "id3 ", "ID3 ", "AIR1", "AIR7"};
+  for (const auto id : kKnown) {
+    if (c.id == id) return true;
+  }
+  return c.id == "LIST" && c.listType == "INFO";
+}
+
 }  // namespace
 
 std::vector<ChunkInfo> WalkChunks(const SourceFile& file, bool* wellFormed, Diagnostics* diag) {
@@ -486,8 +501,24 @@ bool IdentifyWav(const SourceFile& file, WaveFormat& format, WavLayout& layout, 
   if (!found) {
     format = WaveFormat{};
     layout.FmtFound = false;
+    return false;
   }
-  return found;
+  // Audio that is not plain PCM needs its fact chunk (the number of samples) in the destination.
+  for (const auto& c : layout.Chunks) {
+    if (c.id == "fact" && !c.clamped && c.size <= kMaxFactBody) {
+      layout.FactBody = file.Read(c.offset + 8, c.size);
+      break;
+    }
+  }
+  return true;
+}
+
+std::vector<ChunkInfo> OtherChunks(const WavLayout& layout) {
+  std::vector<ChunkInfo> out;
+  for (const auto& c : layout.Chunks) {
+    if (!c.clamped && !IsKnownChunk(c)) out.push_back(c);
+  }
+  return out;
 }
 
 bool ScanJunkLayout(const SourceFile& file, WaveFormat& format, WavLayout& layout) {
@@ -539,9 +570,22 @@ WriteResult WriteDestinationWav(const fs::path& source, const fs::path& dest, co
     head.raw(body);
   }
   head.EndChunk(fmt);
+  if (format.FormatTag != 1 && !layout.FactBody.empty()) {
+    const auto fact = head.BeginChunk("fact");
+    head.raw(layout.FactBody);
+    head.EndChunk(fact);
+  }
   head.raw(chunks.before);
   const uint64_t audioPad = audioBytes & 1u;
-  const uint64_t total = head.size() + 8 + audioBytes + audioPad + chunks.after.size();
+  // Chunks kept from the source follow everything the target writes, each with its pad byte.
+  uint64_t keptBytes = 0;
+  for (const auto& c : chunks.keptFromSource) {
+    if (c.clamped || c.offset > sourceSize || sourceSize - c.offset - 8 < c.size) {
+      return Fail("a chunk to keep runs past the end of the source");
+    }
+    keptBytes += 8 + static_cast<uint64_t>(c.size) + (c.size & 1u);
+  }
+  const uint64_t total = head.size() + 8 + audioBytes + audioPad + chunks.after.size() + keptBytes;
   if (total - 8 > std::numeric_limits<uint32_t>::max()) {
     return Fail("the destination would exceed the 4 GiB limit of a RIFF file");
   }
@@ -555,7 +599,8 @@ WriteResult WriteDestinationWav(const fs::path& source, const fs::path& dest, co
 
   src.seekg(static_cast<std::streamoff>(audioStart));
   std::string buffer(
-      static_cast<std::size_t>(std::min<uint64_t>(kCopyBlock, std::max<uint64_t>(audioBytes, 1))), '\0');
+      static_cast<std::size_t>(std::min<uint64_t>(kCopyBlock, std::max<uint64_t>(audioBytes + keptBytes, 8))),
+      '\0');
   uint64_t done = 0;
   while (done < audioBytes) {
     const auto want = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), audioBytes - done));
@@ -568,6 +613,22 @@ WriteResult WriteDestinationWav(const fs::path& source, const fs::path& dest, co
   }
   if (audioPad && !out.Write(std::string_view("\0", 1))) return Fail("cannot write " + out.path().string());
   if (!out.Write(chunks.after)) return Fail("cannot write " + out.path().string());
+  for (const auto& c : chunks.keptFromSource) {
+    uint64_t left = 8 + static_cast<uint64_t>(c.size);
+    src.clear();
+    src.seekg(static_cast<std::streamoff>(c.offset));
+    while (left > 0) {
+      const auto want = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), left));
+      src.read(buffer.data(), static_cast<std::streamsize>(want));
+      if (static_cast<std::size_t>(src.gcount()) != want)
+        return Fail("the source file ended early while copying");
+      if (!out.Write(std::string_view(buffer.data(), want)))
+        return Fail("cannot write " + out.path().string());
+      left -= want;
+    }
+    if ((c.size & 1u) && !out.Write(std::string_view("\0", 1)))
+      return Fail("cannot write " + out.path().string());
+  }
   if (std::fflush(out.file()) != 0) return Fail("cannot write " + out.path().string());
   if (out.written() != total) {
     return Fail("the destination length does not match what was written");

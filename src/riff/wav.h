@@ -24,6 +24,7 @@ struct ChunkInfo {
   uint64_t offset = 0;   // offset of the 8-byte header
   uint32_t size = 0;     // size field as stored
   bool clamped = false;  // the chunk runs past the end of the file
+  std::string listType;  // for a LIST chunk: its list type ("INFO", "adtl", ...)
 };
 
 // Where the parts of the current source file lie (result of IdentifyWav).
@@ -37,6 +38,7 @@ struct WavLayout {
   bool FmtFound = false;
   uint64_t FmtOffset = 0;            // offset of the fmt chunk header
   std::string FmtBody;               // the fmt chunk body as stored (bounded), for formats copied whole
+  std::string FactBody;              // the fact chunk body, when the file has one
   uint64_t DataOffset = 0;           // offset of the data chunk header
   uint32_t DataSize = 0;             // size field of the data chunk
   uint64_t AudioBytes = 0;           // audio bytes really present: DataSize clamped to the file
@@ -62,7 +64,14 @@ bool ScanJunkLayout(const SourceFile& file, WaveFormat& format, WavLayout& layou
 struct TargetChunks {
   std::string before;
   std::string after;
+  // Chunks of the source copied as they are after everything else (the chunks kept on request).
+  std::vector<ChunkInfo> keptFromSource;
 };
+
+// The chunks of a source that no automation system's format defines (bext, iXML, LIST adtl,
+// cue , ...): neither the container's own, nor padding, nor a metadata chunk a target writes
+// or leaves out on purpose. Chunks that run past the end of the file are left out.
+std::vector<ChunkInfo> OtherChunks(const WavLayout& layout);
 
 // Called after each block of audio with bytes done and bytes in all; the caller throttles.
 using CopyProgress = std::function<void(uint64_t done, uint64_t total)>;
@@ -72,9 +81,10 @@ struct WriteResult {
   std::string error;  // why it failed, for diagnostics
 };
 
-// Writes dest under a temporary name in its folder: RIFF header, fmt chunk, the target's chunks,
-// data chunk with the audio streamed from source, a pad byte after odd audio, the trailing
-// chunks; the RIFF size is the file length - 8. Stamps the source's time on it and renames it
+// Writes dest under a temporary name in its folder: RIFF header, fmt chunk (and the source's fact
+// chunk for audio that is not plain PCM), the target's chunks, data chunk with the audio streamed
+// from source, a pad byte after odd audio, the trailing chunks, the chunks kept from the source;
+// the RIFF size is the file length - 8. Stamps the source's time on it and renames it
 // into place. On failure the temporary file is removed and dest is untouched.
 WriteResult WriteDestinationWav(const std::filesystem::path& source, const std::filesystem::path& dest,
                                 const WaveFormat& format, const WavLayout& layout, const TargetChunks& chunks,

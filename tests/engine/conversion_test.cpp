@@ -297,6 +297,50 @@ TEST(Conversion, MaestroAudioIsNotWrittenAsAWav) {
   EXPECT_NE(c.ui.messages[0].text.find("Converting \"Maestro\" audio"), std::string::npos);
 }
 
+// Chunks no target defines are dropped by default; on request they follow everything the target
+// writes, and a chunk the target writes itself is never doubled.
+TEST(Conversion, OtherChunksAreKeptOnRequestAfterTheAudio) {
+  bytes::Writer other;
+  const auto bext = other.BeginChunk("bext");
+  other.fixed("A broadcast description", 256);
+  other.fixed("Originator", 32);
+  other.fixed("", 314);
+  other.EndChunk(bext);
+  const auto adtl = other.BeginChunk("LIST");
+  other.raw("adtl");
+  const auto labl = other.BeginChunk("labl");
+  other.le32(1);
+  other.raw(std::string_view("Cue\0", 4));
+  other.EndChunk(labl);
+  other.EndChunk(adtl);
+  const std::string source =
+      BuildWav(other.data() + RenderCartChunk(SampleCart()), kAudio, ListInfo({{"IART", "Listed"}}));
+
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "designed output");
+    Conversion c("CART", "PlayItLive");
+    c.settings.KeepOtherChunks = keep;
+    ASSERT_EQ(c.Run("open.wav", source).Passed, 1);
+    bool wellFormed = false;
+    std::vector<std::string> ids;
+    for (const auto& chunk : WalkChunks(SourceFile(c.Out("open.wav")), &wellFormed)) {
+      ids.push_back(chunk.id + (chunk.listType.empty() ? "" : "/" + chunk.listType));
+    }
+    EXPECT_TRUE(wellFormed);
+    std::vector<std::string> expected{"fmt ", "cart", "data", "LIST/INFO", "DISP"};
+    if (keep) expected.insert(expected.end(), {"bext", "LIST/adtl"});
+    EXPECT_EQ(ids, expected);
+    if (keep && test::HaveProgram("ffprobe")) {
+      // ffmpeg reads bext wherever it lies (the description as its comment).
+      std::string probe;
+      test::RunCommand("ffprobe -v error -show_entries format_tags=comment,encoded_by -of default=nw=1 '" +
+                           c.Out("open.wav").string() + "'",
+                       &probe);
+      EXPECT_NE(probe.find("TAG:comment=A broadcast description"), std::string::npos) << probe;
+    }
+  }
+}
+
 TEST(Conversion, RealBroadcastWavsConvertAndReadBack) {
   const auto source = test::CorpusDir() / "wavefile" / "cc_0101.wav";
   CartRecord original;

@@ -24,6 +24,7 @@ TEST(ProgramOptions, AnEmptySettingsFileGivesEveryDefault) {
   EXPECT_EQ(o.Job.LogPath, (fs::path("/data") / "Airfoldex.log").string());
   EXPECT_TRUE(o.Job.ErrorStopsOff);  // "ErrorStops" defaults to 1: no per-file boxes
   EXPECT_FALSE(o.Job.LogFailuresOnly);
+  EXPECT_FALSE(o.Job.KeepOtherChunks);
   EXPECT_FALSE(o.Job.AutoIncrement);
   EXPECT_FALSE(o.Job.LevelActive);
   EXPECT_TRUE(o.KeepDates);
@@ -51,6 +52,7 @@ TEST(ProgramOptions, StoredValuesReachTheJob) {
   set("Settings", "Log", "/logs/run.txt");
   set("Settings", "ErrorStops", "0");
   set("Settings", "LogFailuresOnly", "True");
+  set("Settings", "KeepOtherChunks", "true");
   set("Settings", "AutoIncrement", "1");
   set("Settings", "AutoInc", "MUS0001");
   set("Settings", "Volume", "-12.5");
@@ -71,6 +73,7 @@ TEST(ProgramOptions, StoredValuesReachTheJob) {
   EXPECT_EQ(o.Job.LogPath, "/logs/run.txt");
   EXPECT_FALSE(o.Job.ErrorStopsOff);
   EXPECT_TRUE(o.Job.LogFailuresOnly);
+  EXPECT_TRUE(o.Job.KeepOtherChunks);
   EXPECT_TRUE(o.Job.AutoIncrement);
   EXPECT_EQ(o.Job.CutNumberTemplate, "MUS0001");
   EXPECT_EQ(o.Job.Level, -12);  // half to even

@@ -673,7 +673,7 @@ TEST(ListInfoBuild, FfprobeReadsTitleAndArtist) {
     SetFixedTextNulPadded(cart.Artist, general ? "Odd Artist" : "Even");
     const std::string after = general ? BuildListInfoGeneral(cart, ListInfoValues{}, Inputs())
                                       : BuildListInfoPlayItLive(cart, Inputs());
-    ASSERT_TRUE(WriteDestinationWav(source, dest, format, layout, TargetChunks{"", after}).ok);
+    ASSERT_TRUE(WriteDestinationWav(source, dest, format, layout, TargetChunks{"", after, {}}).ok);
 
     std::string out;
     ASSERT_EQ(test::RunCommand("ffprobe -v error -show_entries format_tags=title,artist -of default=nw=1 '" +

@@ -393,7 +393,7 @@ TEST(WriteDestinationWav, RoundTripWithChunksAroundOddAudio) {
   // 8-bit mono so that an odd byte count is whole frames; more than two copy blocks.
   const std::string audio = PatternAudio(2 * 1024 * 1024 + 3);
   WriteFileBytes(source, MakePcmWav(audio, 1, 44100, 8));
-  const TargetChunks chunks{Chunk("cart", "0101Title"), InfoList("Round Trip")};
+  const TargetChunks chunks{Chunk("cart", "0101Title"), InfoList("Round Trip"), {}};
   std::vector<std::pair<uint64_t, uint64_t>> calls;
   const auto w = WriteFrom(source, dest, chunks,
                            [&](uint64_t done, uint64_t total) { calls.emplace_back(done, total); });
@@ -441,7 +441,7 @@ TEST(WriteDestinationWav, PlainPcmFmtBecomesSixteenBytesOthersAreCopiedWhole) {
   struct Case {
     std::string name;
     std::string source;
-    std::string expectedFmt;
+    std::string expectedFmt;  // and the chunks written before the data
   };
   const std::string audio = PatternAudio(400);
   std::string mpegBody = PatternAudio(40);
@@ -450,8 +450,12 @@ TEST(WriteDestinationWav, PlainPcmFmtBecomesSixteenBytesOthersAreCopiedWhole) {
       Chunk("fmt ", std::string("\x02\x00\x01\x00\x40\x1f\x00\x00", 8) + PatternAudio(13));
   const Case cases[] = {
       {"Fmt18", Riff(PcmFmt(true) + Chunk("data", audio)), PcmFmt()},
-      {"Mpeg40", Riff(Chunk("fmt ", mpegBody) + Chunk("fact", Le32(1)) + Chunk("data", audio)),
-       Chunk("fmt ", mpegBody)},
+      // Audio that is not PCM keeps its fact chunk, right after the fmt chunk.
+      {"Mpeg40",
+       Riff(Chunk("fmt ", mpegBody) + Chunk("LIST", "adtl") + Chunk("fact", Le32(1152)) +
+            Chunk("data", audio)),
+       Chunk("fmt ", mpegBody) + Chunk("fact", Le32(1152))},
+      {"PcmDropsFact", Riff(PcmFmt() + Chunk("fact", Le32(100)) + Chunk("data", audio)), PcmFmt()},
       {"OddAdpcm", Riff(odd + Chunk("data", audio)), odd},
   };
   for (const auto& c : cases) {
@@ -488,7 +492,12 @@ TEST(WriteDestinationWav, CorpusSourcesKeepTheirAudio) {
     const std::string out = ReadFileBytes(dest);
     EXPECT_EQ(Le32At(out, 16), c.fmtSize);
     EXPECT_EQ(out.substr(20, c.fmtSize), in.substr(layout.FmtOffset + 8, c.fmtSize));
-    const std::size_t data = 20 + c.fmtSize;
+    // Non-PCM audio keeps the source's 4-byte fact chunk after the fmt chunk.
+    const std::size_t fact = format.FormatTag == 1 ? 0 : 12;
+    if (fact != 0) {
+      EXPECT_EQ(out.substr(20 + c.fmtSize, 8), "fact" + Le32(4));
+    }
+    const std::size_t data = 20 + c.fmtSize + fact;
     EXPECT_EQ(Le32At(out, data + 4), layout.AudioBytes);
     EXPECT_TRUE(out.compare(data + 8, layout.AudioBytes, in, layout.DataOffset + 8, layout.AudioBytes) == 0);
     EXPECT_EQ(out.size(), data + 8 + layout.AudioBytes + (layout.AudioBytes & 1));
@@ -507,7 +516,7 @@ TEST(WriteDestinationWav, ExtensibleFromSoxStaysDecodable) {
   ASSERT_TRUE(IdentifyWav(SourceFile(source), format, layout));
   ASSERT_EQ(format.FormatTag, 0xFFFE);
   ASSERT_EQ(layout.FmtChunkSize, 40);
-  ASSERT_TRUE(WriteDestinationWav(source, dest, format, layout, {{}, InfoList("x")}).ok);
+  ASSERT_TRUE(WriteDestinationWav(source, dest, format, layout, {{}, InfoList("x"), {}}).ok);
 
   const std::string out = ReadFileBytes(dest);
   EXPECT_EQ(out.substr(12, 48), ReadFileBytes(source).substr(layout.FmtOffset, 48));
