@@ -6,8 +6,8 @@
 #include "cli/commands.h"
 #include "engine/catalogue.h"
 #include "engine/job_start.h"
-#include "model/paths.h"
 #include "engine/program_options.h"
+#include "model/paths.h"
 #include "settings/settings_files.h"
 #include "settings/startup.h"
 

@@ -9,7 +9,6 @@
 
 #include "cli/commands.h"
 #include "model/ascii_text.h"
-#include "model/text_codec.h"
 #include "tagwell/tagwell.h"
 
 namespace airfoldex::cli {
@@ -18,10 +17,10 @@ namespace {
 
 constexpr const char* kFields[] = {"title", "artist", "album", "year", "comment", "genre", "track"};
 
-// Tagwell's Windows-1252 text as one line of UTF-8: NUL, CR and LF are shown as \0, \r and \n.
-std::string Shown(const std::string& cp1252) {
+// Tagwell's text as one line: NUL, CR and LF are shown as \0, \r and \n.
+std::string Shown(const std::string& utf8) {
   std::string escaped;
-  for (const char c : cp1252) {
+  for (const char c : utf8) {
     if (c == '\0') {
       escaped += "\\0";
     } else if (c == '\r') {
@@ -32,7 +31,7 @@ std::string Shown(const std::string& cp1252) {
       escaped += c;
     }
   }
-  return Cp1252ToUtf8(escaped);
+  return escaped;
 }
 
 const char* TrueFalse(bool b) { return b ? "True" : "False"; }
@@ -114,9 +113,15 @@ std::optional<int> TrackNumber(const std::string& value) {
   return n <= 255 ? std::optional<int>(n) : std::nullopt;
 }
 
-bool ApplySet(const std::string& field, const std::string& utf8, tagwell::cMP3ID3v1& v1,
+bool ApplySet(const std::string& field, const std::string& value, tagwell::cMP3ID3v1& v1,
               tagwell::cMP3ID3v2& v2) {
-  const std::string value = Utf8ToCp1252(utf8);
+  const std::string& utf8 = value;
+  if (field != "genre" && !tagwell::FitsID3v1(value)) {
+    std::fprintf(stderr,
+                 "warning: the ID3v1 tag holds ISO-8859-1 only; the %s keeps every character in ID3v2, "
+                 "and those ID3v1 cannot hold become '?' there.\n",
+                 field.c_str());
+  }
   if (field == "title") {
     v1.setTitle(value);
     v2.setTitle(value);

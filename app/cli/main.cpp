@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   // of the command line after one separator.
   std::string commandLine;
   for (const auto& a : args) commandLine += (commandLine.empty() ? "" : " ") + a;
-  const std::string head = airfoldex::ReplaceAll(airfoldex::ToLowerAscii(commandLine.substr(0, 7)), "\\", "/");
+  const std::string head =
+      airfoldex::ReplaceAll(airfoldex::ToLowerAscii(commandLine.substr(0, 7)), "\\", "/");
   if (head == "/script") {
     try {
       return airfoldex::cli::RunScript(commandLine.size() > 8 ? commandLine.substr(8) : "", {});

@@ -32,14 +32,16 @@ std::string JoinedText(uint8_t encoding, std::string_view rest) {
   return out;
 }
 
-// A body that does not start with a known encoding byte is taken as plain text with its NULs removed.
+// A body that does not start with a known encoding byte is taken as 8-bit text with its NULs removed.
 std::string Unencoded(std::string_view body) {
   std::string out(body);
   out.erase(std::remove(out.begin(), out.end(), '\0'), out.end());
-  return out;
+  return text::Latin1ToUtf8(out);
 }
 
-std::string Latin1Until0(std::string_view bytes) { return std::string(bytes.substr(0, bytes.find('\0'))); }
+std::string Latin1Until0(std::string_view bytes) {
+  return text::Latin1ToUtf8(bytes.substr(0, bytes.find('\0')));
+}
 
 Described ParseDescribed(Kind kind, std::string_view body) {
   const uint8_t encoding = bytes::u8(body[0]);
@@ -202,7 +204,7 @@ bool BodyOf(std::string_view id, std::string_view value, std::string* body) {
       if (kind == Kind::kLangText) out += kLanguage;
       out += text::Encode(encoding, d.description);
       out += text::Terminator(encoding);
-      out += kind == Kind::kUserUrl ? d.text : text::Encode(encoding, d.text);
+      out += kind == Kind::kUserUrl ? text::Utf8ToLatin1(d.text) : text::Encode(encoding, d.text);
       *body = std::move(out);
       return true;
     }
@@ -211,6 +213,8 @@ bool BodyOf(std::string_view id, std::string_view value, std::string* body) {
       *body = CounterBody(value);
       return true;
     case Kind::kUrl:
+      *body = text::Utf8ToLatin1(value);  // URLs are ISO-8859-1
+      return true;
     case Kind::kBinary:
       break;
   }

@@ -15,6 +15,7 @@
 #include "bytes.h"
 #include "errors.h"
 #include "file_io.h"
+#include "text.h"
 
 namespace tagwell {
 
@@ -23,13 +24,13 @@ namespace {
 constexpr std::size_t kTagSize = 128;
 
 // A field as read: the text ends at its first NUL (what follows is left-over bytes, not text), and
-// surrounding spaces are trimmed.
+// surrounding spaces are trimmed. The bytes are ISO-8859-1.
 std::string FieldText(std::string_view field) {
   field = field.substr(0, field.find('\0'));
   const auto first = field.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   const auto last = field.find_last_not_of(' ');
-  return std::string(field.substr(first, last - first + 1));
+  return text::Latin1ToUtf8(field.substr(first, last - first + 1));
 }
 
 }  // namespace
@@ -85,14 +86,16 @@ void cMP3ID3v1::Update() {
 
   bytes::Writer w;
   w.raw("TAG");
-  w.fixed(title_, 30, ' ');
-  w.fixed(artist_, 30, ' ');
-  w.fixed(album_, 30, ' ');
-  w.fixed(year_, 4, ' ');
-  if (track_ == 0 && comment_.size() > 28) {
-    w.fixed(comment_, 30, ' ');  // no track to keep: the comment gets the two bytes as well
+  // The tag holds ISO-8859-1 bytes; a character it cannot hold is written as '?'.
+  const std::string comment = text::Utf8ToLatin1(comment_);
+  w.fixed(text::Utf8ToLatin1(title_), 30, ' ');
+  w.fixed(text::Utf8ToLatin1(artist_), 30, ' ');
+  w.fixed(text::Utf8ToLatin1(album_), 30, ' ');
+  w.fixed(text::Utf8ToLatin1(year_), 4, ' ');
+  if (track_ == 0 && comment.size() > 28) {
+    w.fixed(comment, 30, ' ');  // no track to keep: the comment gets the two bytes as well
   } else {
-    w.fixed(comment_, 28, ' ');
+    w.fixed(comment, 28, ' ');
     w.byte(0);
     w.byte(track_);
   }

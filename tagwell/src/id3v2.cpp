@@ -7,6 +7,7 @@
 #include "file_io.h"
 #include "frames.h"
 #include "id3v2_tag.h"
+#include "text.h"
 
 namespace tagwell {
 
@@ -332,5 +333,7 @@ void cMP3Tags::DeInit() {
 }
 
 const char* LibraryVersion() { return "0.1.0"; }
+
+bool FitsID3v1(const std::string& utf8) { return text::FitsLatin1(utf8); }
 
 }  // namespace tagwell

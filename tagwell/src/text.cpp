@@ -29,6 +29,27 @@ void AppendUtf16(std::string& out, char32_t c, bool bigEndian) {
   }
 }
 
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// The one character ISO-8859-1 holds for c, when it holds one.
+bool HasLatin1Byte(char32_t c) { return c < 0x80 || (c >= 0xA0 && c <= 0xFF); }
+
 std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
   if (bytes.size() >= 2) {
     const auto b0 = static_cast<uint8_t>(bytes[0]), b1 = static_cast<uint8_t>(bytes[1]);
@@ -50,13 +71,14 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
     if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
       const char16_t low = unitAt(i + 2);
       if (low >= 0xDC00 && low < 0xE000) {
-        out.push_back(ToCp1252(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00)));
+        AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00));
         i += 2;
         continue;
       }
     }
     if (u == 0xFEFF) continue;  // a byte-order mark inside the text
-    out.push_back(ToCp1252(u));
+    // A lone surrogate is no character.
+    AppendUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
   }
   return out;
 }
@@ -90,9 +112,9 @@ std::string DecodeUtf8(std::string_view bytes) {
   std::string out;
   WalkUtf8(bytes, [&](char32_t c, bool malformed) {
     if (malformed) {
-      out.push_back(static_cast<char>(c));
+      AppendUtf8(out, FromLatin1(static_cast<uint8_t>(c)));
     } else if (c != 0xFEFF) {
-      out.push_back(ToCp1252(c));
+      AppendUtf8(out, c);
     }
   });
   return out;
@@ -100,14 +122,30 @@ std::string DecodeUtf8(std::string_view bytes) {
 
 }  // namespace
 
-char32_t FromCp1252(uint8_t byte) { return byte >= 0x80 && byte < 0xA0 ? kHighRow[byte - 0x80] : byte; }
+char32_t FromLatin1(uint8_t byte) { return byte >= 0x80 && byte < 0xA0 ? kHighRow[byte - 0x80] : byte; }
 
-char ToCp1252(char32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-  for (std::size_t i = 0; i < kHighRow.size(); ++i) {
-    if (kHighRow[i] == c) return static_cast<char>(0x80 + i);
-  }
-  return '?';
+std::string Latin1ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (const char ch : bytes) AppendUtf8(out, FromLatin1(static_cast<uint8_t>(ch)));
+  return out;
+}
+
+std::string Utf8ToLatin1(std::string_view utf8) {
+  std::string out;
+  WalkUtf8(utf8, [&](char32_t c, bool malformed) {
+    if (!malformed && c == 0xFEFF) return;
+    const char32_t ch = malformed ? FromLatin1(static_cast<uint8_t>(c)) : c;
+    out.push_back(HasLatin1Byte(ch) ? static_cast<char>(ch) : '?');
+  });
+  return out;
+}
+
+bool FitsLatin1(std::string_view utf8) {
+  bool fits = true;
+  WalkUtf8(utf8, [&](char32_t c, bool malformed) {
+    if (malformed || !HasLatin1Byte(c)) fits = false;
+  });
+  return fits;
 }
 
 std::string Decode(uint8_t encoding, std::string_view bytes) {
@@ -119,7 +157,7 @@ std::string Decode(uint8_t encoding, std::string_view bytes) {
     case kUtf8:
       return DecodeUtf8(bytes);
     default:
-      return std::string(bytes);
+      return Latin1ToUtf8(bytes);
   }
 }
 
@@ -146,42 +184,29 @@ std::string_view TakeString(uint8_t encoding, std::string_view& rest) {
   return head;
 }
 
-uint8_t ChooseEncoding(std::string_view cp1252) {
-  for (const char ch : cp1252) {
-    const auto b = static_cast<uint8_t>(ch);
-    if (b >= 0x80 && b < 0xA0) return kUtf16;
-  }
-  return kLatin1;
-}
+uint8_t ChooseEncoding(std::string_view utf8) { return FitsLatin1(utf8) ? kLatin1 : kUtf16; }
 
-std::string Encode(uint8_t encoding, std::string_view cp1252) {
-  if (encoding == kLatin1) return std::string(cp1252);
+std::string Encode(uint8_t encoding, std::string_view utf8) {
+  switch (encoding) {
+    case kLatin1:
+      return Utf8ToLatin1(utf8);
+    case kUtf8:
+      return DecodeUtf8(utf8);  // well-formed UTF-8: malformed bytes become their characters
+    default:
+      break;
+  }
   std::string out;
   if (encoding == kUtf16) out = "\xFF\xFE";
-  for (const char ch : cp1252) {
-    const char32_t c = FromCp1252(static_cast<uint8_t>(ch));
-    if (encoding == kUtf8) {
-      if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-      } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      } else {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      }
-    } else {
-      AppendUtf16(out, c, encoding == kUtf16Be);
-    }
-  }
+  WalkUtf8(utf8, [&](char32_t c, bool malformed) {
+    AppendUtf16(out, malformed ? FromLatin1(static_cast<uint8_t>(c)) : c, encoding == kUtf16Be);
+  });
   return out;
 }
 
 std::string Utf8ToUtf16(std::string_view utf8) {
   std::string out = "\xFF\xFE";
   WalkUtf8(utf8, [&](char32_t c, bool malformed) {
-    AppendUtf16(out, malformed ? FromCp1252(static_cast<uint8_t>(c)) : c, false);
+    AppendUtf16(out, malformed ? FromLatin1(static_cast<uint8_t>(c)) : c, false);
   });
   return out;
 }

@@ -50,16 +50,20 @@ TEST(CliTags, SetWritesBothTagsInUtf8OutAndIn) {
   const fs::path mp3 = dir / "song.mp3";
   fs::copy_file(CorpusDir() / "mutagen" / "no-tags.mp3", mp3);
   const auto r = Tags(Quote(mp3) +
-                      " --set 'title=Café €' --set artist=Bob --set album=Alb --set year=2021"
+                      " --set 'title=Café €' --set artist=이소라 --set album=Alb --set year=2021"
                       " --set comment=Hi --set genre=rock --set track=3/12");
   ASSERT_EQ(r.status, 0);
+  // ID3v2 keeps every character; ID3v1 holds ISO-8859-1 only.
   for (const char* line :
-       {"HasID3v1Tag: True", "ID3v1.Title: Café €", "ID3v1.Artist: Bob", "ID3v1.Year: 2021",
+       {"HasID3v1Tag: True", "ID3v1.Title: Café ?", "ID3v1.Artist: ???", "ID3v1.Year: 2021",
         "ID3v1.Comment: Hi", "ID3v1.Track: 3", "ID3v1.Genre: 17 Rock", "HasID3v2Tag: True",
-        "ID3v2.Title: Café €", "ID3v2.Album: Alb", "ID3v2.Track: 3/12", "ID3v2.Genre: 17",
-        "ID3v2.OtherGenreName: Rock", "Frame TCON 1: (17)"}) {
+        "ID3v2.Title: Café €", "ID3v2.Artist: 이소라", "ID3v2.Album: Alb", "ID3v2.Track: 3/12",
+        "ID3v2.Genre: 17", "ID3v2.OtherGenreName: Rock", "Frame TCON 1: (17)"}) {
     EXPECT_TRUE(HasLine(r.out, line)) << line << "\n" << r.out;
   }
+  std::string err;
+  RunCommand(test::CliPath() + " tags " + Quote(mp3) + " --set artist=이소라 2>&1 >/dev/null", &err);
+  EXPECT_NE(err.find("warning: the ID3v1 tag holds ISO-8859-1 only; the artist"), std::string::npos) << err;
   // A genre outside the list lives in ID3v2 only.
   const auto other = Tags(Quote(mp3) + " --set 'genre=Polka Dot'");
   EXPECT_TRUE(HasLine(other.out, "ID3v1.Genre: 255")) << other.out;

@@ -49,7 +49,8 @@ TEST(Cli, FormatsPrintsBothListsInCatalogueOrder) {
   // What this version cannot read or write is named on stderr, the lines stay as they are.
   std::string err;
   ASSERT_EQ(RunCommand(Cli() + " formats 2>&1 >/dev/null", &err), 0);
-  EXPECT_NE(err.find("FROM \"MP3\", \"MP3 BSI/Simian\", \"WAV w/ID3\", \"Storq/Air Force\""), std::string::npos)
+  EXPECT_NE(err.find("FROM \"MP3\", \"MP3 BSI/Simian\", \"WAV w/ID3\", \"Storq/Air Force\""),
+            std::string::npos)
       << err;
   EXPECT_EQ(err.find("\"CART\""), std::string::npos) << err;
 }

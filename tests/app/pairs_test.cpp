@@ -89,7 +89,9 @@ std::string RunPair(const fs::path& sources, const std::string& from, const std:
                               " --settings " + Quote(dir / "run.ini") + " --yes 2>" + Quote(dir / "err.txt");
   std::string out;
   const int status = RunCommand(command, &out);
-  const auto mask = [&](std::string line) { return ReplaceAllOf(std::move(line), dir.path().string(), "<tmp>"); };
+  const auto mask = [&](std::string line) {
+    return ReplaceAllOf(std::move(line), dir.path().string(), "<tmp>");
+  };
 
   std::ostringstream r;
   r << "== " << from << " -> " << to << "\n";
@@ -138,8 +140,8 @@ TEST(Pairs, EveryFromToPairWritesWhatItWroteBefore) {
   for (std::size_t start = 0; start < pairs.size(); start += workers) {
     std::vector<std::future<std::string>> running;
     for (std::size_t i = start; i < std::min(pairs.size(), start + workers); ++i) {
-      running.push_back(std::async(std::launch::async, RunPair, fixtures / "source", pairs[i].first,
-                                   pairs[i].second));
+      running.push_back(
+          std::async(std::launch::async, RunPair, fixtures / "source", pairs[i].first, pairs[i].second));
     }
     for (std::size_t i = 0; i < running.size(); ++i) results[start + i] = running[i].get();
   }

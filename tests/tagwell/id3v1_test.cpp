@@ -29,7 +29,7 @@ TEST(ID3v1, ReadsTheFieldsOfAV11Tag) {
   EXPECT_TRUE(v1.HasID3v1Tag());
   EXPECT_EQ(v1.Title(), "Title");
   EXPECT_EQ(v1.Artist(), "Artist");
-  EXPECT_EQ(v1.Album(), "Caf\xE9");
+  EXPECT_EQ(v1.Album(), "Caf\xC3\xA9");  // ISO-8859-1 in the tag, UTF-8 to the host
   EXPECT_EQ(v1.Year(), "1999");
   EXPECT_EQ(v1.Comment(), "A comment");
   EXPECT_EQ(v1.Track(), 7);

@@ -81,18 +81,20 @@ TEST_F(ReadTest, SizesFollowEachVersion) {
   }
 }
 
-TEST_F(ReadTest, TextEncodingsBecomeWindows1252) {
+// Every frame encoding reads as UTF-8, characters outside ISO-8859-1 and Windows-1252 included.
+TEST_F(ReadTest, TextEncodingsBecomeUtf8) {
   const std::pair<std::string, std::string> cases[] = {
-      {"\0Caf\xE9"s, "Caf\xE9"},  // ISO-8859-1
+      {"\0Caf\xE9"s, "Caf\xC3\xA9"},                    // ISO-8859-1
+      {"\0\x93Hi\x94"s, "\xE2\x80\x9CHi\xE2\x80\x9D"},  // Windows-1252 quotes where ISO-8859-1 has none
       {"\x01\xFF\xFE"
-       "C\0a\0f\0\xE9\0 \0\xAC\x20"s,
-       "Caf\xE9 \x80"},                             // UTF-16 LE, BOM
-      {"\x01\xFE\xFF\0C\0a\0f\0\xE9"s, "Caf\xE9"},  // UTF-16 BE, BOM
-      {"\x02\0C\0a\0f\0\xE9\0\0"s, "Caf\xE9"},      // UTF-16BE, terminated
+       "C\0a\0f\0\xE9\0 \0\xAC\x20\x74\xC7"s,
+       "Caf\xC3\xA9 \xE2\x82\xAC\xEC\x9D\xB4"},         // UTF-16 LE, BOM; a Hangul syllable
+      {"\x01\xFE\xFF\0C\0a\0f\0\xE9"s, "Caf\xC3\xA9"},  // UTF-16 BE, BOM
+      {"\x02\0C\0a\0f\0\xE9\0\0"s, "Caf\xC3\xA9"},      // UTF-16BE, terminated
       {"\x03"
        "Caf\xC3\xA9 \xE2\x82\xAC \xE7\x88\xB6\0"s,
-       "Caf\xE9 \x80 ?"},            // UTF-8
-      {"\0One\0Two\0"s, "One/Two"},  // several values (2.4)
+       "Caf\xC3\xA9 \xE2\x82\xAC \xE7\x88\xB6"},  // UTF-8
+      {"\0One\0Two\0"s, "One/Two"},               // several values (2.4)
   };
   for (const auto& [body, expected] : cases) {
     auto& v2 = Read(Tag(4, Frame(4, "TIT2", body)) + Audio());
@@ -283,7 +285,9 @@ TEST(ID3v2Corpus, ReadsTagsOfOtherWriters) {
 
   v2.setMP3File((CorpusDir() / "atldotnet" / "id3v2.3_UTF16.mp3").string());
   EXPECT_EQ(v2.TagVersion(), 3);
-  EXPECT_EQ(v2.Title(), "aa?bb");  // a character Windows-1252 does not have
+  EXPECT_EQ(v2.Title(),
+            "aa\xE7\x88\xB6"
+            "bb");  // a character outside ISO-8859-1 and Windows-1252
   EXPECT_EQ(v2.Year(), "1997");
   EXPECT_EQ(v2.TagsInFrame("APIC"), 2);
 

@@ -384,7 +384,7 @@ TEST_F(WriteTest, FramesSurviveAnUpdateByteForByte) {
     const std::string bytes = ReadFileBytes(path_);
     EXPECT_NE(bytes.find("APIC"s + test::Be(static_cast<uint32_t>(picture.size()), 4) + "\0\0"s),
               std::string::npos);
-    EXPECT_EQ(Reread().Artist(), "Art\x80");
+    EXPECT_EQ(Reread().Artist(), "Art\xE2\x82\xAC");
   }
 }
 
@@ -438,13 +438,17 @@ TEST_F(WriteTest, SettersWriteTheStandardFrameLayouts) {
     std::string id;
     std::string body;
   } cases[] = {
-      {&cMP3ID3v2::setTitle, &cMP3ID3v2::Title, "Caf\xE9", "TIT2", "\0Caf\xE9"s},
-      {&cMP3ID3v2::setArtist, &cMP3ID3v2::Artist, "\x80uro", "TPE1", "\x01\xFF\xFE\xAC\x20u\0r\0o\0"s},
+      // UTF-8 in, ISO-8859-1 where every character fits, else UTF-16 with its byte-order mark.
+      {&cMP3ID3v2::setTitle, &cMP3ID3v2::Title, "Caf\xC3\xA9", "TIT2", "\0Caf\xE9"s},
+      {&cMP3ID3v2::setArtist, &cMP3ID3v2::Artist, "\xE2\x82\xACuro", "TPE1",
+       "\x01\xFF\xFE\xAC\x20u\0r\0o\0"s},
+      {&cMP3ID3v2::setAlbum, &cMP3ID3v2::Album, "\xEC\x9D\xB4\xEC\x86\x8C\xEB\x9D\xBC", "TALB",
+       "\x01\xFF\xFE\x74\xC7\x8C\xC1\x7C\xB7"s},
       {&cMP3ID3v2::setYear, &cMP3ID3v2::Year, "2020", "TYER",
        "\0"
        "2020"s},
       {&cMP3ID3v2::setComment, &cMP3ID3v2::Comment, "Nice", "COMM", "\0eng\0Nice"s},
-      {&cMP3ID3v2::setComment, &cMP3ID3v2::Comment, "\x93Hi\x94", "COMM",
+      {&cMP3ID3v2::setComment, &cMP3ID3v2::Comment, "\xE2\x80\x9CHi\xE2\x80\x9D", "COMM",
        "\x01"
        "eng\xFF\xFE\0\0\xFF\xFE\x1C\x20H\0i\0\x1D\x20"s},
       {&cMP3ID3v2::setLyrics, &cMP3ID3v2::Lyrics, "La la", "USLT", "\0eng\0La la"s},

@@ -33,7 +33,7 @@ FILES = [
 
 VALUES = {
     "title": "Caf\u00e9 \u20acuro",  # the euro sign is not ISO-8859-1: written as UTF-16
-    "artist": "Zo\u00eb Example",
+    "artist": "\uc774\uc18c\ub77c Zo\u00eb",  # Hangul: UTF-16 in ID3v2, '?' in ID3v1
     "album": "Album of the Year",
     "year": "2021",
     "comment": "x" * 70000,  # a frame larger than 65,535 bytes
@@ -98,7 +98,8 @@ with tempfile.TemporaryDirectory() as work:
         if shutil.which("id3v2"):
             listing = subprocess.run(["id3v2", "-l", path], capture_output=True, check=False).stdout
             text = listing.decode("utf-8", "replace")
-            for needle in ("Zo\u00eb Example", "Album of the Year", "TYER (Year): 2021", "Rock (17)"):
+            # The id3v2 tool shows ISO-8859-1 frames; the UTF-16 ones are mutagen's to check.
+            for needle in ("Album of the Year", "TYER (Year): 2021", "Rock (17)"):
                 check(needle in text, f"{name}: id3v2 -l lacks {needle!r}")
 
         after_audio = decode(path)

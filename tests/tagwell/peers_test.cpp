@@ -49,11 +49,11 @@ TEST(Peers, TagsWrittenByMutagenAreRead) {
     cMP3ID3v2 v2;
     v2.setMP3File(mp3.string());
     EXPECT_EQ(v2.TagVersion(), version);
-    EXPECT_EQ(v2.Title(), "Caf\xE9 \x80uro");
-    EXPECT_EQ(v2.Artist(), "Zo\xEB");
+    EXPECT_EQ(v2.Title(), "Caf\xC3\xA9 \xE2\x82\xACuro");
+    EXPECT_EQ(v2.Artist(), "Zo\xC3\xAB");
     EXPECT_EQ(v2.Album(), "Album");
     EXPECT_EQ(v2.Year(), "2019");
-    EXPECT_EQ(v2.Comment(), "Comment \xFC");
+    EXPECT_EQ(v2.Comment(), "Comment \xC3\xBC");
     EXPECT_EQ(v2.Genre(), 13);
     EXPECT_EQ(v2.Track(), "5/9");
     EXPECT_EQ(v2.FrameValue("APIC", 1).size(), 1 + 10 + 1 + 1 + 120000u);

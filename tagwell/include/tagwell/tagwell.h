@@ -4,9 +4,11 @@
 // file and the ID3v2 tag at its start (versions 2.2, 2.3 and 2.4 read, version 2.3 written).
 //
 // A host creates one cMP3Tags, calls Init() and works through its two tag objects. Every text that
-// passes between Tagwell and its host is 8-bit Windows-1252 text; file paths are the system's own
-// (UTF-8 on Linux). Each call that names a file opens and closes it; nothing stays open between calls.
-// Failures are thrown as tagwell::Error.
+// passes between Tagwell and its host is UTF-8: ID3v2 frames whose text fits ISO-8859-1 are written
+// with that encoding, others as UTF-16 with a byte-order mark; the ID3v1 tag holds ISO-8859-1 only,
+// and a character it cannot hold is written as '?' (FitsID3v1 tells beforehand). File paths are the
+// system's own (UTF-8 on Linux). Each call that names a file opens and closes it; nothing stays open between
+// calls. Failures are thrown as tagwell::Error.
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,9 @@
 namespace tagwell {
 
 TAGWELL_EXPORT const char* LibraryVersion();
+
+// True when every character of the UTF-8 text can be kept in the ID3v1 tag (ISO-8859-1).
+TAGWELL_EXPORT bool FitsID3v1(const std::string& utf8);
 
 // An error raised to the host: a number, the source ("Tagwell.cMP3ID3v1" or "Tagwell.cMP3ID3v2")
 // and a description. what() reads "<source>: <description>".
