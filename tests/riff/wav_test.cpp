@@ -573,14 +573,18 @@ TEST(WriteDestinationWav, ReplacesAnExistingFileAndCarriesTheSourceTime) {
   const auto sourceTime = SourceFileTime(source);
   ASSERT_TRUE(sourceTime);
 
-  const auto w = WriteFrom(source, dest);
-  ASSERT_TRUE(w.result.ok) << w.result.error;
-  EXPECT_EQ(w.bytes.size(), 144u);
+  WaveFormat format;
+  WavLayout layout;
+  ASSERT_TRUE(IdentifyWav(SourceFile(source), format, layout));
+  const WriteResult result = WriteDestinationWav(source, dest, format, layout, {});
+  ASSERT_TRUE(result.ok) << result.error;
+  // The times are looked at before anything reads the file: reading may move its access time.
   struct stat st {};
   ASSERT_EQ(stat(dest.c_str(), &st), 0);
   const auto epoch = std::chrono::duration_cast<std::chrono::seconds>(sourceTime->time_since_epoch()).count();
   EXPECT_EQ(st.st_mtime, epoch);
   EXPECT_EQ(st.st_atime, epoch);
+  EXPECT_EQ(ReadFileBytes(dest).size(), 144u);
   EXPECT_FALSE(StampFileTimes(dir / "missing", stamp));
 }
 
