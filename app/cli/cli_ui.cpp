@@ -13,7 +13,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "model/paths.h"
+#include "model/ascii_text.h"
 
 namespace airfoldex::cli {
 
@@ -28,10 +28,16 @@ extern "C" void HandleInterrupt(int) {
   std::signal(SIGINT, SIG_DFL);
 }
 
+std::string MinutesSeconds(long long seconds) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%lld:%02lld", seconds / 60, seconds % 60);
+  return buf;
+}
+
 }  // namespace
 
-CliUserInterface::CliUserInterface(bool answerYes)
-    : answerYes_(answerYes), tty_(AIRFOLDEX_ISATTY(AIRFOLDEX_STDERR_FD) != 0) {
+CliUserInterface::CliUserInterface(bool answerYes, Verbosity verbosity)
+    : answerYes_(answerYes), verbosity_(verbosity), tty_(AIRFOLDEX_ISATTY(AIRFOLDEX_STDERR_FD) != 0) {
   g_interrupted = 0;
   std::signal(SIGINT, HandleInterrupt);
 }
@@ -43,9 +49,11 @@ CliUserInterface::~CliUserInterface() {
 
 MessageAnswer CliUserInterface::ShowMessage(std::string_view title, std::string_view text, MessageIcon,
                                             MessageButtons buttons) {
-  ClearLine();
-  std::string body = ReplaceAll(ReplaceAll(std::string(text), "\r\n", "\n"), "\r", "\n");
-  std::fprintf(stderr, "[%.*s] %s\n", static_cast<int>(title.size()), title.data(), body.c_str());
+  if (verbosity_ != Verbosity::kQuiet) {
+    ClearLine();
+    std::string body = ReplaceAll(ReplaceAll(std::string(text), "\r\n", "\n"), "\r", "\n");
+    std::fprintf(stderr, "[%.*s] %s\n", static_cast<int>(title.size()), title.data(), body.c_str());
+  }
   switch (buttons) {
     case MessageButtons::Ok:
       return MessageAnswer::Ok;
@@ -57,14 +65,40 @@ MessageAnswer CliUserInterface::ShowMessage(std::string_view title, std::string_
   return MessageAnswer::Cancel;
 }
 
-void CliUserInterface::SetStatusText(std::string_view text) {
-  status_ = text;
-  filePercent_ = 0;
-  if (tty_) {
-    Redraw();
-  } else if (!text.empty()) {
-    std::fprintf(stderr, "%s\n", status_.c_str());
+void CliUserInterface::FileFinished(const FileReport& report) {
+  ++done_;
+  if (verbosity_ == Verbosity::kQuiet) return;
+  ClearLine();
+  std::string line = report.name + ": ";
+  switch (report.result) {
+    case FileReport::Result::Passed:
+      line += "ok";
+      if (!report.destination.empty() && report.destination != report.name) line += " -> " + report.destination;
+      break;
+    case FileReport::Result::Failed:
+      line += "FAILED: " + report.reason;
+      break;
+    case FileReport::Result::Skipped:
+      line += "not converted (the job was stopped)";
+      break;
   }
+  std::printf("%s\n", line.c_str());
+  if (verbosity_ == Verbosity::kVerbose && report.diagnostics) {
+    for (const auto& d : *report.diagnostics) {
+      std::string where;
+      if (!d.chunk.empty()) where = " (" + d.chunk + " at " + std::to_string(d.offset) + ")";
+      std::printf("  note: %s%s: %s\n", d.code.c_str(), where.c_str(), d.text.c_str());
+    }
+  }
+  std::fflush(stdout);
+}
+
+void CliUserInterface::SetStatusText(std::string_view text) {
+  // The first status of a file is its name; the others repeat what its line will say.
+  if (!expectName_) return;
+  expectName_ = false;
+  name_ = text;
+  if (tty_) Redraw();
 }
 
 void CliUserInterface::SetFileProgress(int value, int maximum) {
@@ -75,29 +109,35 @@ void CliUserInterface::SetFileProgress(int value, int maximum) {
 void CliUserInterface::SetOverallProgress(int, int) {}
 
 void CliUserInterface::ShowCurrentIndex(int oneBased) {
+  if (started_ == std::chrono::steady_clock::time_point{}) started_ = std::chrono::steady_clock::now();
   index_ = oneBased;
-  if (tty_) Redraw();
+  filePercent_ = 0;
+  expectName_ = true;
 }
 
 void CliUserInterface::Finish() {
-  if (tty_ && lineShown_) {
-    std::fputs("\n", stderr);
-    lineShown_ = false;
-  }
+  ClearLine();
+  std::fflush(stdout);
 }
 
 void CliUserInterface::YieldToUi() {
   if (g_interrupted) {
     g_interrupted = 0;
+    interrupted_ = true;
     ClearLine();
-    std::fprintf(stderr, "Interrupted: the job stops after the current file.\n");
+    std::fprintf(stderr, "Interrupted: the job stops after the current file (Ctrl-C again to quit now).\n");
     if (onInterrupt_) onInterrupt_();
   }
 }
 
 void CliUserInterface::Redraw() {
-  std::string line = "[" + std::to_string(index_) + "/" + std::to_string(count_) + "] " + status_;
+  std::string line = "[" + std::to_string(index_) + "/" + std::to_string(count_) + "] " + name_;
   if (filePercent_ > 0 && filePercent_ < 100) line += " " + std::to_string(filePercent_) + "%";
+  if (done_ > 0 && count_ > done_) {
+    const auto elapsed = std::chrono::steady_clock::now() - started_;
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(elapsed * (count_ - done_) / done_).count();
+    line += " ETA " + MinutesSeconds(left);
+  }
   if (line.size() > 100) line = line.substr(0, 97) + "...";
   std::fprintf(stderr, "\r\033[K%s", line.c_str());
   std::fflush(stderr);

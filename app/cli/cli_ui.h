@@ -1,9 +1,11 @@
 #pragma once
 
-// The command line's side of the engine's user-interface port: message boxes go to stderr as
-// "[Title] text" and are answered by policy; status and progress go to stderr, as one updating
-// line when stderr is a terminal. Ctrl-C asks the running job to stop after the current file.
+// The command line's side of the engine's user-interface port. One line per file goes to stdout
+// (its name and outcome, for a failure always the reason); message boxes go to stderr as
+// "[Title] text" and are answered by policy; on a terminal a progress line with an estimate of
+// the time left is kept on stderr. Ctrl-C asks the running job to stop after the current file.
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -11,14 +13,23 @@
 
 namespace airfoldex::cli {
 
+enum class Verbosity {
+  kQuiet,    // the summary only
+  kNormal,   // one line per file
+  kVerbose,  // and what each file's readers skipped or repaired
+};
+
 class CliUserInterface final : public UserInterface {
  public:
   // answerYes: questions are answered Yes (OK) instead of No (Cancel).
-  explicit CliUserInterface(bool answerYes);
+  CliUserInterface(bool answerYes, Verbosity verbosity);
   ~CliUserInterface() override;
 
   MessageAnswer ShowMessage(std::string_view title, std::string_view text, MessageIcon icon,
                             MessageButtons buttons) override;
+  // The command line prints its own summary at the end.
+  void ShowJobSummary(std::string_view, std::string_view, MessageIcon) override {}
+  void FileFinished(const FileReport& report) override;
   void SetStatusText(std::string_view text) override;
   void SetFileProgress(int value, int maximum) override;
   void SetOverallProgress(int value, int maximum) override;
@@ -31,18 +42,24 @@ class CliUserInterface final : public UserInterface {
 
   // Called from YieldToUi once after Ctrl-C was pressed.
   void OnInterrupt(std::function<void()> handler) { onInterrupt_ = std::move(handler); }
+  bool Interrupted() const { return interrupted_; }
 
  private:
   void Redraw();
   void ClearLine();
 
   bool answerYes_;
+  Verbosity verbosity_;
   bool tty_;
   bool lineShown_ = false;
+  bool interrupted_ = false;
+  bool expectName_ = false;
   int count_ = 0;
   int index_ = 0;
+  int done_ = 0;
   int filePercent_ = 0;
-  std::string status_;
+  std::string name_;
+  std::chrono::steady_clock::time_point started_{};
   std::function<void()> onInterrupt_;
 };
 

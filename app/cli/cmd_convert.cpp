@@ -1,7 +1,12 @@
+// airfoldex-cli convert: one conversion job, pressed through the same Convert button as the window.
+// airfoldex-cli /script NAME and --script NAME: an unattended run with the options of a script file.
+
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "cli/args.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
 #include "engine/catalogue.h"
@@ -15,80 +20,154 @@ namespace airfoldex::cli {
 
 namespace {
 
-// One job as the person asked for it; what is not given comes from the settings.
+namespace fs = std::filesystem;
+
+constexpr OptionSpec kConvertOptions[] = {
+    {"from", 0, "NAME", "the \"Convert From\" system (see: airfoldex-cli formats --long)"},
+    {"to", 0, "NAME", "the \"Convert To\" system"},
+    {"source", 0, "DIR", "the folder exported from the FROM system"},
+    {"dest", 0, "DIR", "the folder to write into (\"DIR/*\" is its first subfolder)"},
+    {"log", 0, "FILE", "the results log (default: the Log setting, else Airfoldex.log in the data folder)"},
+    {"settings", 0, "FILE", "take the options from this settings file; it may hold the four above"},
+    {"keep-chunks", 0, "", "keep chunks no target defines (bext, iXML, cue, ...) after the audio"},
+    {"yes", 'y', "", "answer questions Yes (create a missing destination folder, same system twice)"},
+    {"quiet", 'q', "", "print the summary only"},
+    {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},
+};
+
+constexpr CommandSpec kConvert{
+    "convert",
+    "--from NAME --to NAME --source DIR --dest DIR [options]",
+    "Converts the audio files of a folder exported from one automation system into the form another\n"
+    "system imports: the audio unchanged, the metadata where the target keeps it, one line per file\n"
+    "in the results log.",
+    kConvertOptions,
+    "NAME is an entry of the two lists: its name (cart, cart-chunk, wav, zetta, scot, report, ...) or\n"
+    "its text (\"CART Chunk\"), in any letter case. --from, --to, --source and --dest are required\n"
+    "unless the file named by --settings holds them (FormatFrom, FormatTo, Source, Destination).\n"
+    "Other options come from that file, else from Airfoldex.INI in the data folder; a conversion\n"
+    "never writes them back.\n"
+    "\n"
+    "Prints one line per file (a failure with its reason), the results log's path, and the summary\n"
+    "as the last line. Exit status: 0 no file failed, 1 a file failed or the log could not be\n"
+    "written, 2 the request was refused, 130 stopped by Ctrl-C (after the current file).",
+    "  airfoldex-cli convert --from cart --to playitlive --source ./export --dest ./import --yes",
+};
+
+constexpr OptionSpec kScriptOptions[] = {
+    {"log", 0, "FILE", "the results log instead of the script's"},
+    {"keep-chunks", 0, "", "keep chunks no target defines after the audio"},
+    {"yes", 'y', "", "answer questions Yes"},
+    {"quiet", 'q', "", "print the summary only"},
+    {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},
+};
+
+constexpr CommandSpec kScript{
+    "--script",
+    "NAME [options]",
+    "An unattended run: every option is read from NAME.txt in the data folder and written back\n"
+    "there (unless NAME itself holds \".txt\"). \"airfoldex-cli /script NAME\" is the same run.",
+    kScriptOptions,
+    "",
+    "  airfoldex-cli --script nightly",
+};
+
+// One job as the person asked for it.
 struct RunRequest {
   std::optional<std::string> from, to, source, dest, log;
   std::string settings;    // another settings file for this run
   std::string scriptName;  // unattended run: the settings come from <data folder>/<name>.txt
   bool yes = false;
+  bool keepChunks = false;
+  Verbosity verbosity = Verbosity::kNormal;
 };
 
-void ListEntries(FormatList list) {
-  for (const auto& e : Entries(list))
-    std::fprintf(stderr, "  %.*s\n", static_cast<int>(e.text.size()), e.text.data());
-}
-
-std::optional<RunRequest> Parse(const std::vector<std::string>& args) {
+RunRequest RequestFrom(const Args& args) {
   RunRequest r;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--yes") {
-      r.yes = true;
-      continue;
-    }
-    std::optional<std::string>* target = a == "--from"     ? &r.from
-                                         : a == "--to"     ? &r.to
-                                         : a == "--source" ? &r.source
-                                         : a == "--dest"   ? &r.dest
-                                         : a == "--log"    ? &r.log
-                                                           : nullptr;
-    std::string* plain = a == "--settings" ? &r.settings : nullptr;
-    if (!target && !plain) {
-      std::fprintf(stderr, "Unknown option \"%s\".\n", a.c_str());
-      return std::nullopt;
-    }
-    if (i + 1 >= args.size()) {
-      std::fprintf(stderr, "Option %s needs a value.\n", a.c_str());
-      return std::nullopt;
-    }
-    if (target) {
-      *target = args[++i];
-    } else {
-      *plain = args[++i];
-    }
-  }
+  r.from = args.Value("from");
+  r.to = args.Value("to");
+  r.source = args.Value("source");
+  r.dest = args.Value("dest");
+  r.log = args.Value("log");
+  r.settings = args.Value("settings").value_or("");
+  r.yes = args.Has("yes");
+  r.keepChunks = args.Has("keep-chunks");
+  if (args.Has("verbose")) r.verbosity = Verbosity::kVerbose;
+  if (args.Has("quiet")) r.verbosity = Verbosity::kQuiet;
   return r;
 }
 
-std::optional<int> Position(FormatList list, const std::optional<std::string>& text, int stored) {
-  if (!text) return stored;
-  if (const auto pos = FindEntry(list, *text)) return *pos;
-  std::fprintf(stderr, "Unknown %s format \"%s\". The %s list:\n", list == FormatList::From ? "FROM" : "TO",
-               text->c_str(), list == FormatList::From ? "FROM" : "TO");
-  ListEntries(list);
+// The list position a person named; an unknown name is an error with the nearest name offered.
+std::optional<int> Position(const CommandSpec& spec, FormatList list, const std::string& name) {
+  if (const auto pos = FindEntryByName(list, name)) return pos;
+  const char* label = list == FormatList::From ? "FROM" : "TO";
+  std::string message = std::string("Unknown ") + label + " system \"" + name + "\".";
+  if (const auto near = NearestEntry(list, name)) {
+    const auto& e = Entries(list)[static_cast<std::size_t>(*near)];
+    message += " Did you mean \"" + std::string(e.name) + "\" (" + std::string(e.text) + ")?";
+  }
+  message += " airfoldex-cli formats --long lists them.";
+  UsageError(spec, message);
   return std::nullopt;
 }
 
-int RunOneJob(const RunRequest& request) {
+int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
   const auto dataFolder = DataFolder();
   PrepareDataFolder(dataFolder, ProgramFolder());
+  std::error_code ec;
+  if (!request.settings.empty() && !fs::is_regular_file(UserPath(request.settings), ec)) {
+    return UsageError(spec, "Settings file not found: " + request.settings);
+  }
   SettingsFiles store(request.settings.empty() ? dataFolder / kSettingsFileName : UserPath(request.settings));
-  if (!request.scriptName.empty()) store.UseScript(dataFolder, request.scriptName);
+  const bool scripted = !request.scriptName.empty();
+  if (scripted) {
+    store.UseScript(dataFolder, request.scriptName);
+  } else {
+    store.SetReadOnly(true);
+  }
+  // What a settings or script file holds may stand in for the four required options; the data
+  // folder's own settings never do, they are whatever an earlier run left.
+  const bool fileHoldsOptions = scripted || !request.settings.empty();
+  const auto held = [&](std::string_view key) {
+    return fileHoldsOptions && !store.ReadSetting(kSettingsSection, key, "").empty();
+  };
 
   ProgramOptions options = LoadProgramOptions(store, dataFolder);
-  const auto from = Position(FormatList::From, request.from, options.FromPosition);
-  const auto to = Position(FormatList::To, request.to, options.ToPosition);
-  if (!from || !to) return kExitRefused;
-
   JobSettings& job = options.Job;
-  if (request.source) job.SourceFolder = *request.source;
-  if (request.dest) job.DestinationFolder = ResolveDestinationWildcard(*request.dest);
+  std::optional<int> from = options.FromPosition, to = options.ToPosition;
+  if (request.from) {
+    from = Position(spec, FormatList::From, *request.from);
+  } else if (!scripted && !held("FormatFrom")) {
+    return UsageError(spec, "convert needs --from NAME (or a settings file that holds FormatFrom).");
+  }
+  if (!from) return kExitRefused;
+  if (request.to) {
+    to = Position(spec, FormatList::To, *request.to);
+  } else if (!scripted && !held("FormatTo")) {
+    return UsageError(spec, "convert needs --to NAME (or a settings file that holds FormatTo).");
+  }
+  if (!to) return kExitRefused;
+  if (request.source) {
+    job.SourceFolder = *request.source;
+  } else if (!scripted && !held("Source")) {
+    return UsageError(spec, "convert needs --source DIR (or a settings file that holds Source).");
+  }
+  if (request.dest) {
+    job.DestinationFolder = ResolveDestinationWildcard(*request.dest);
+  } else if (!scripted && !held("Destination")) {
+    return UsageError(spec, "convert needs --dest DIR (or a settings file that holds Destination).");
+  }
   if (request.log) job.LogPath = *request.log;
+  if (request.keepChunks) job.KeepOtherChunks = true;
+  if (!fs::is_directory(UserPath(job.SourceFolder), ec)) {
+    std::fprintf(stderr, "Source folder does not exist: %s\n", job.SourceFolder.c_str());
+    return kExitRefused;
+  }
   job.Unattended = store.Unattended();
   store.SetMacroFolder(UserPath(job.SourceFolder));
 
   Session session;
-  CliUserInterface ui(request.yes);
+  CliUserInterface ui(request.yes, request.verbosity);
   SystemClock clock;
   JobStarter starter(job, session, ui, store, clock);
   ui.OnInterrupt([&starter] { starter.job().RequestAbort(); });
@@ -96,18 +175,32 @@ int RunOneJob(const RunRequest& request) {
   const StartResult result = starter.OnConvertClick(*from, *to);
   ui.Finish();
   if (store.WriteFailedOnExistingFile()) {
-    const auto& file = request.scriptName.empty() ? store.settingsFile() : store.scriptFile();
+    const auto& file = request.scriptName.find(".txt") == std::string::npos ? store.scriptFile() : store.settingsFile();
     std::fprintf(stderr, "warning: the settings file %s cannot be written; changed options were not kept.\n",
                  file.string().c_str());
   }
 
-  if (!result.Started) {
-    std::printf("%s\n", result.Refusal.c_str());
+  const JobOutcome& outcome = result.Outcome;
+  if (!result.Started || outcome.end == JobOutcome::End::NotStarted || outcome.Declined) {
+    // A refused request says why, and nothing about files it never looked at.
+    const std::string& why = !result.Started                            ? result.Refusal
+                             : outcome.end == JobOutcome::End::NotStarted ? outcome.Message
+                                                                          : outcome.Refusal;
+    if (outcome.Declined && why == "Destination folder does not exist.") {
+      std::printf("Destination folder does not exist: %s (--yes creates it)\n", job.DestinationFolder.c_str());
+    } else {
+      std::printf("%s\n", why.c_str());
+    }
     return kExitRefused;
   }
-  const JobOutcome& outcome = result.Outcome;
+  if (request.verbosity != Verbosity::kQuiet) std::printf("Results log: %s\n", job.LogPath.c_str());
+  if (ui.Interrupted()) {
+    const int listed = static_cast<int>(starter.job().Listing().size());
+    std::printf("Stopped by Ctrl-C after %d of %d files; %d were not converted.\n", outcome.Passed + outcome.Failed,
+                listed, listed - outcome.Passed - outcome.Failed);
+  }
   std::printf("%s\n", outcome.Message.c_str());
-  if (outcome.end == JobOutcome::End::NotStarted || outcome.Declined) return kExitRefused;
+  if (ui.Interrupted()) return kExitInterrupted;
   if (outcome.end == JobOutcome::End::Aborted || outcome.Failed > 0 || outcome.LogWriteFailed) {
     return kExitFailures;
   }
@@ -117,19 +210,38 @@ int RunOneJob(const RunRequest& request) {
 }  // namespace
 
 int RunConvert(const std::vector<std::string>& args) {
-  const auto request = Parse(args);
-  return request ? RunOneJob(*request) : kExitRefused;
+  Args parsed;
+  switch (ParseArgs(kConvert, args, parsed)) {
+    case ParseResult::kHelp:
+      return kExitOk;
+    case ParseResult::kError:
+      return kExitRefused;
+    case ParseResult::kOk:
+      break;
+  }
+  if (!parsed.Positional().empty()) {
+    return UsageError(kConvert, "Unexpected argument \"" + parsed.Positional().front() + "\".");
+  }
+  return RunOneJob(kConvert, RequestFrom(parsed));
 }
 
 int RunScript(const std::string& scriptName, const std::vector<std::string>& args) {
-  auto request = Parse(args);
-  if (!request) return kExitRefused;
-  if (scriptName.empty()) {
-    std::fprintf(stderr, "A script run needs the name of its script file.\n");
-    return kExitRefused;
+  Args parsed;
+  switch (ParseArgs(kScript, args, parsed)) {
+    case ParseResult::kHelp:
+      return kExitOk;
+    case ParseResult::kError:
+      return kExitRefused;
+    case ParseResult::kOk:
+      break;
   }
-  request->scriptName = scriptName;
-  return RunOneJob(*request);
+  if (scriptName.empty()) return UsageError(kScript, "A script run needs the name of its script file.");
+  if (!parsed.Positional().empty()) {
+    return UsageError(kScript, "Unexpected argument \"" + parsed.Positional().front() + "\".");
+  }
+  RunRequest request = RequestFrom(parsed);
+  request.scriptName = scriptName;
+  return RunOneJob(kScript, request);
 }
 
 }  // namespace airfoldex::cli

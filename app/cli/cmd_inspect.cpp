@@ -1,9 +1,12 @@
 // airfoldex-cli inspect: what the program sees in source files.
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/json.h"
 #include "engine/catalogue.h"
 #include "engine/inspect.h"
 #include "model/paths.h"
@@ -14,44 +17,23 @@ namespace airfoldex::cli {
 
 namespace {
 
-struct InspectOptions {
-  std::vector<std::string> files;
-  std::string from = "CART";
-  std::string to;
-  bool json = false;
+constexpr OptionSpec kOptions[] = {
+    {"from", 0, "NAME", "read the files as this \"Convert From\" system does (default: cart)"},
+    {"to", 0, "NAME", "as for a job into this \"Convert To\" system (some readers depend on it)"},
+    {"json", 0, "", "one JSON document: an array with one object per file"},
 };
 
-std::string JsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  return out + "\"";
-}
+constexpr CommandSpec kInspect{
+    "inspect",
+    "FILE... [--from NAME] [--to NAME] [--json]",
+    "Shows what the program sees in source files: the chunk list, the audio format, what the\n"
+    "readers found, and the record the FROM system's readers build, with its post timers.\n"
+    "Nothing is written.",
+    kOptions,
+    "Exit status: 0 every file is readable for that system, 1 one is not (or does not exist),\n"
+    "2 the request was refused.",
+    "  airfoldex-cli inspect --from playitlive --json song.wav",
+};
 
 // Ids are four bytes that may hold anything; shown as text they keep printable ASCII only.
 std::string ShownId(std::string_view id) {
@@ -108,7 +90,7 @@ std::vector<Flag> Flags(const InspectedFile& f) {
           {"AirForceFound", p.AirForceFound}, {"RecordBuilt", f.State.File.RecordBuilt}};
 }
 
-void PrintJson(const InspectedFile& f, const std::string& from) {
+std::string JsonOf(const InspectedFile& f, const std::string& from) {
   const auto& fmt = f.State.Format;
   const auto& layout = f.State.Layout;
   std::string j =
@@ -137,13 +119,20 @@ void PrintJson(const InspectedFile& f, const std::string& from) {
   j += "\"LevelReference\":" + std::to_string(r.LevelReference) + "},\"timers\":[";
   for (std::size_t k = 0; k < r.PostTimers.size(); ++k) {
     const auto& t = r.PostTimers[k];
+    // A slot without an id holds no timer, whatever number it carries.
+    const bool used = !CleanText(t.Id).empty();
     j += (k ? "," : "") + std::string("{\"slot\":") + std::to_string(k) +
          ",\"id\":" + JsonString(Cp1252ToUtf8(WithoutNuls(t.Id.view()))) +
-         ",\"value\":" + std::to_string(t.Value) +
-         ",\"seconds\":" + NumberText(GetTimerSeconds(r, fmt, std::string(t.Id.view()))) + "}";
+         ",\"value\":" + (used ? std::to_string(t.Value) : "null") + ",\"seconds\":" +
+         (used ? NumberText(GetTimerSeconds(r, fmt, std::string(t.Id.view()))) : "null") + "}";
   }
-  j += "]}";
-  std::printf("%s\n", j.c_str());
+  j += "],\"notes\":[";
+  for (std::size_t k = 0; k < f.State.FileDiagnostics.size(); ++k) {
+    const auto& d = f.State.FileDiagnostics[k];
+    j += (k ? "," : "") + std::string("{\"code\":") + JsonString(d.code) + ",\"chunk\":" + JsonString(d.chunk) +
+         ",\"offset\":" + std::to_string(d.offset) + ",\"text\":" + JsonString(d.text) + "}";
+  }
+  return j + "]}";
 }
 
 void PrintText(const InspectedFile& f, const std::string& from) {
@@ -190,7 +179,7 @@ void PrintText(const InspectedFile& f, const std::string& from) {
   std::printf("  timers\n");
   for (std::size_t k = 0; k < r.PostTimers.size(); ++k) {
     const auto& t = r.PostTimers[k];
-    if (CleanText(t.Id).empty() && t.Value == 0) continue;
+    if (CleanText(t.Id).empty()) continue;  // no id, no timer
     const double seconds = GetTimerSeconds(r, fmt, std::string(t.Id.view()));
     std::printf("            %zu  %-6s %10d  %s s\n", k,
                 ("'" + ShownId(WithoutNuls(t.Id.view())) + "'").c_str(), t.Value,
@@ -205,44 +194,51 @@ void PrintText(const InspectedFile& f, const std::string& from) {
 }  // namespace
 
 int RunInspect(const std::vector<std::string>& args) {
-  InspectOptions o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--json") {
-      o.json = true;
-    } else if ((args[i] == "--from" || args[i] == "--to") && i + 1 < args.size()) {
-      (args[i] == "--from" ? o.from : o.to) = args[i + 1];
-      ++i;
-    } else if (args[i].rfind("--", 0) == 0) {
-      std::fprintf(stderr, "Unknown option \"%s\".\n", args[i].c_str());
+  Args parsed;
+  switch (ParseArgs(kInspect, args, parsed)) {
+    case ParseResult::kHelp:
+      return kExitOk;
+    case ParseResult::kError:
       return kExitRefused;
-    } else {
-      o.files.push_back(args[i]);
-    }
+    case ParseResult::kOk:
+      break;
   }
-  if (o.files.empty()) {
-    std::fprintf(stderr, "inspect needs at least one file.\n");
-    return kExitRefused;
-  }
-  const auto from = FindEntry(FormatList::From, o.from);
-  const auto to = o.to.empty() ? std::optional<int>(-1) : FindEntry(FormatList::To, o.to);
+  if (parsed.Positional().empty()) return UsageError(kInspect, "inspect needs at least one file.");
+  const std::string fromName = parsed.Value("from").value_or("cart");
+  const auto from = FindEntryByName(FormatList::From, fromName);
+  const auto to = parsed.Has("to") ? FindEntryByName(FormatList::To, *parsed.Value("to")) : std::optional<int>(-1);
   if (!from || !to) {
-    std::fprintf(stderr, "Unknown format \"%s\"; `airfoldex-cli formats` lists them.\n",
-                 (!from ? o.from : o.to).c_str());
-    return kExitRefused;
+    const FormatList list = !from ? FormatList::From : FormatList::To;
+    const std::string name = !from ? fromName : *parsed.Value("to");
+    std::string message = "Unknown " + std::string(!from ? "FROM" : "TO") + " system \"" + name + "\".";
+    if (const auto near = NearestEntry(list, name)) {
+      message += " Did you mean \"" + std::string(Entries(list)[static_cast<std::size_t>(*near)].name) + "\"?";
+    }
+    return UsageError(kInspect, message + " airfoldex-cli formats --long lists them.");
   }
+  const std::string fromText(SelectedText(FormatList::From, *from));
+  const bool json = parsed.Has("json");
   int status = kExitOk;
-  for (const auto& file : o.files) {
+  std::string array;
+  for (const auto& file : parsed.Positional()) {
+    std::error_code ec;
+    if (!std::filesystem::exists(UserPath(file), ec)) {
+      std::fprintf(stderr, "%s: No such file\n", file.c_str());
+      status = kExitFailures;
+      continue;
+    }
     const auto inspected = InspectSource(UserPath(file), SelectedCode(FormatList::From, *from),
-                                         SelectedCode(FormatList::To, *to), o.from);
+                                         SelectedCode(FormatList::To, *to), fromText);
     if (!inspected.Readable) status = kExitFailures;
-    if (o.json) {
+    if (json) {
       // The JSON keys are fixed; what the readers would have shown goes to stderr.
       for (const auto& m : inspected.Messages) std::fprintf(stderr, "%s: %s\n", file.c_str(), m.c_str());
-      PrintJson(inspected, o.from);
+      array += (array.empty() ? "" : ",\n") + JsonOf(inspected, fromText);
     } else {
-      PrintText(inspected, o.from);
+      PrintText(inspected, fromText);
     }
   }
+  if (json) std::printf("[%s]\n", array.c_str());
   return status;
 }
 

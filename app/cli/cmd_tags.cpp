@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/json.h"
 #include "model/ascii_text.h"
 #include "tagwell/tagwell.h"
 
@@ -16,6 +18,23 @@ namespace airfoldex::cli {
 namespace {
 
 constexpr const char* kFields[] = {"title", "artist", "album", "year", "comment", "genre", "track"};
+
+constexpr OptionSpec kOptions[] = {
+    {"set", 's', "FIELD=VALUE", "write a field into both tags (may be given several times)"},
+    {"json", 0, "", "print the tags as one JSON document"},
+};
+
+constexpr CommandSpec kTags{
+    "tags",
+    "FILE [--set FIELD=VALUE ...] [--json]",
+    "Prints the ID3v1 and ID3v2 tags of an MP3 file as Tagwell reads them; --set writes fields\n"
+    "into both tags first.",
+    kOptions,
+    "FIELD is title, artist, album, year, comment, genre (a number or a name of the genre list)\n"
+    "or track (\"3\" or \"3/12\"). Text is UTF-8; ID3v2 keeps every character, the ID3v1 tag\n"
+    "ISO-8859-1 only (others become '?' there, with a warning).",
+    "  airfoldex-cli tags song.mp3 --set 'title=Café' --set genre=rock",
+};
 
 // Tagwell's text as one line: NUL, CR and LF are shown as \0, \r and \n.
 std::string Shown(const std::string& utf8) {
@@ -87,6 +106,32 @@ void PrintTags(const tagwell::cMP3ID3v1& v1, const tagwell::cMP3ID3v2& v2) {
       }
     }
   }
+}
+
+void PrintTagsJson(const std::string& file, const tagwell::cMP3ID3v1& v1, const tagwell::cMP3ID3v2& v2) {
+  const auto field = [](const char* name, const std::string& value) {
+    return "," + JsonString(name) + ":" + JsonString(value);
+  };
+  std::string j = "{\"file\":" + JsonString(file) + ",\"id3v1\":{\"present\":" + JsonBool(v1.HasID3v1Tag());
+  j += field("title", v1.Title()) + field("artist", v1.Artist()) + field("album", v1.Album()) +
+       field("year", v1.Year()) + field("comment", v1.Comment()) + ",\"track\":" + std::to_string(v1.Track()) +
+       ",\"genre\":" + std::to_string(v1.Genre()) + "}";
+  j += ",\"id3v2\":{\"present\":" + JsonBool(v2.HasID3v2Tag()) + ",\"version\":" + std::to_string(v2.TagVersion());
+  j += field("title", v2.Title()) + field("artist", v2.Artist()) + field("album", v2.Album()) +
+       field("year", v2.Year()) + field("track", v2.Track()) + field("comment", v2.Comment()) +
+       ",\"genre\":" + std::to_string(v2.Genre()) + field("otherGenreName", v2.OtherGenreName()) + ",\"frames\":[";
+  bool first = true;
+  for (int i = 1; i <= v2.FrameCount(); ++i) {
+    const std::string id = v2.Frame(i);
+    for (int n = 1; n <= v2.TagsInFrame(id); ++n) {
+      const std::string value = v2.FrameValue(id, n);
+      j += std::string(first ? "" : ",") + "{\"id\":" + JsonString(id) + ",\"index\":" + std::to_string(n) +
+           (IsTextFrame(id) ? ",\"value\":" + JsonString(value) : ",\"bytes\":" + std::to_string(value.size())) +
+           "}";
+      first = false;
+    }
+  }
+  std::printf("%s]}}\n", j.c_str());
 }
 
 // A genre given as a number (0-255) or as a name of the genre list, in any letter case.
@@ -162,32 +207,27 @@ bool ApplySet(const std::string& field, const std::string& value, tagwell::cMP3I
 }  // namespace
 
 int RunTags(const std::vector<std::string>& args) {
-  std::string file;
-  std::vector<std::pair<std::string, std::string>> sets;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--set") {
-      const std::string assignment = i + 1 < args.size() ? args[++i] : std::string();
-      const auto eq = assignment.find('=');
-      const std::string field = ToLowerAscii(assignment.substr(0, eq));
-      bool known = false;
-      for (const char* f : kFields) known = known || field == f;
-      if (eq == std::string::npos || !known) {
-        std::fprintf(
-            stderr,
-            "--set takes FIELD=VALUE; FIELD is title, artist, album, year, comment, genre or track.\n");
-        return kExitRefused;
-      }
-      sets.emplace_back(field, assignment.substr(eq + 1));
-    } else if (file.empty() && !args[i].empty() && args[i].rfind("--", 0) != 0) {
-      file = args[i];
-    } else {
-      std::fprintf(stderr, "Usage: airfoldex-cli tags FILE [--set FIELD=VALUE ...]\n");
+  Args parsed;
+  switch (ParseArgs(kTags, args, parsed)) {
+    case ParseResult::kHelp:
+      return kExitOk;
+    case ParseResult::kError:
       return kExitRefused;
-    }
+    case ParseResult::kOk:
+      break;
   }
-  if (file.empty()) {
-    std::fprintf(stderr, "Usage: airfoldex-cli tags FILE [--set FIELD=VALUE ...]\n");
-    return kExitRefused;
+  if (parsed.Positional().size() != 1) return UsageError(kTags, "tags takes one MP3 file.");
+  const std::string file = parsed.Positional().front();
+  std::vector<std::pair<std::string, std::string>> sets;
+  for (const auto& assignment : parsed.Values("set")) {
+    const auto eq = assignment.find('=');
+    const std::string field = ToLowerAscii(assignment.substr(0, eq));
+    bool known = false;
+    for (const char* f : kFields) known = known || field == f;
+    if (eq == std::string::npos || !known) {
+      return UsageError(kTags, "--set takes FIELD=VALUE; FIELD is title, artist, album, year, comment, genre or track.");
+    }
+    sets.emplace_back(field, assignment.substr(eq + 1));
   }
 
   tagwell::cMP3Tags tags;
@@ -206,7 +246,11 @@ int RunTags(const std::vector<std::string>& args) {
       v1.setMP3File(file);  // show what the file now holds
       v2.setMP3File(file);
     }
-    PrintTags(v1, v2);
+    if (parsed.Has("json")) {
+      PrintTagsJson(file, v1, v2);
+    } else {
+      PrintTags(v1, v2);
+    }
   } catch (const tagwell::Error& e) {
     std::fprintf(stderr, "[%s] Error %ld: %s\n", e.Source().c_str(), e.Number(), e.Description().c_str());
     tags.DeInit();

@@ -7,26 +7,66 @@
 
 #include "cli/commands.h"
 #include "model/ascii_text.h"
+#include "model/version.h"
+#include "tagwell/tagwell.h"
 
 namespace {
 
 void PrintUsage(FILE* to) {
   std::fputs(
-      "Usage:\n"
-      "  airfoldex-cli formats\n"
-      "  airfoldex-cli tags FILE [--set FIELD=VALUE ...]   ID3 tags of an MP3 file\n"
-      "  airfoldex-cli inspect FILE... [--from TEXT] [--to TEXT] [--json]\n"
-      "                        chunks, format and the record the FROM system's readers build\n"
-      "  airfoldex-cli convert --from TEXT --to TEXT --source DIR --dest DIR [--log FILE]\n"
-      "                        [--settings INI] [--yes]\n"
-      "  airfoldex-cli /script NAME      unattended run with the settings of NAME.txt in the data folder\n"
-      "  airfoldex-cli --script NAME [convert options]\n"
+      "Usage: airfoldex-cli COMMAND [options]\n"
       "\n"
-      "TEXT is an entry of the FROM or TO list exactly as `formats` prints it.\n"
-      "Options not given to convert come from the settings file.\n"
-      "Exit status: 0 no file failed, 1 a file failed, the job was aborted or the log could not be\n"
-      "written, 2 refused or invalid.\n",
+      "Moves a radio station's audio library from one automation system's form to another's.\n"
+      "\n"
+      "Commands:\n"
+      "  convert    convert the audio files of a folder from one system to another\n"
+      "  formats    list the systems of the \"Convert From\" and \"Convert To\" lists\n"
+      "  inspect    show what the program reads from source files\n"
+      "  tags       show or set the ID3 tags of an MP3 file\n"
+      "  /script NAME, --script NAME\n"
+      "             an unattended run with the options of NAME.txt in the data folder\n"
+      "\n"
+      "Options:\n"
+      "  -h, --help     this help; \"airfoldex-cli COMMAND --help\" for a command's\n"
+      "      --version  the program's version\n"
+      "\n"
+      "Example:\n"
+      "  airfoldex-cli formats --long\n"
+      "  airfoldex-cli convert --from cart --to playitlive --source ./export --dest ./import --yes\n"
+      "\n"
+      "Exit status: 0 done and no file failed, 1 a file failed, 2 the request was refused,\n"
+      "130 stopped by Ctrl-C.\n",
       to);
+}
+
+int Dispatch(const std::string& command, const std::vector<std::string>& args) {
+  using namespace airfoldex::cli;
+  if (command == "formats") return RunFormats(args);
+  if (command == "convert") return RunConvert(args);
+  if (command == "tags") return RunTags(args);
+  if (command == "inspect") return RunInspect(args);
+  if (command == "--script") {
+    if (!args.empty() && (args.front() == "-h" || args.front() == "--help")) return RunScript("", {"--help"});
+    return RunScript(args.empty() ? "" : args.front(), std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
+  }
+  if (command == "--help" || command == "-h") {
+    PrintUsage(stdout);
+    return kExitOk;
+  }
+  if (command == "help") {
+    if (args.empty()) {
+      PrintUsage(stdout);
+      return kExitOk;
+    }
+    return Dispatch(args.front(), {"--help"});
+  }
+  if (command == "--version") {
+    std::printf("airfoldex-cli %s (Tagwell %s)\n", airfoldex::VersionText().c_str(), tagwell::LibraryVersion());
+    return kExitOk;
+  }
+  std::fprintf(stderr, "airfoldex-cli: unknown command \"%s\".\n\n", command.c_str());
+  PrintUsage(stderr);
+  return kExitRefused;
 }
 
 }  // namespace
@@ -37,38 +77,18 @@ int main(int argc, char** argv) {
     PrintUsage(stderr);
     return airfoldex::cli::kExitRefused;
   }
-  // The classic command line: "/script NAME" (any letter case, "\\" for "/"); the name is the rest
-  // of the command line after one separator.
-  std::string commandLine;
-  for (const auto& a : args) commandLine += (commandLine.empty() ? "" : " ") + a;
-  const std::string head =
-      airfoldex::ReplaceAll(airfoldex::ToLowerAscii(commandLine.substr(0, 7)), "\\", "/");
-  if (head == "/script") {
-    try {
-      return airfoldex::cli::RunScript(commandLine.size() > 8 ? commandLine.substr(8) : "", {});
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "airfoldex-cli: %s\n", e.what());
-      return airfoldex::cli::kExitRefused;
-    }
-  }
-
-  const std::string command = args.front();
-  args.erase(args.begin());
   try {
-    if (command == "formats") return airfoldex::cli::RunFormats(args);
-    if (command == "convert") return airfoldex::cli::RunConvert(args);
-    if (command == "tags") return airfoldex::cli::RunTags(args);
-    if (command == "inspect") return airfoldex::cli::RunInspect(args);
-    if (command == "--script" && !args.empty()) {
-      const std::string name = args.front();
-      return airfoldex::cli::RunScript(name, std::vector<std::string>(args.begin() + 1, args.end()));
+    // The classic command line: "/script NAME" (any letter case, "\" for "/"); the name is the
+    // rest of the command line after one separator.
+    std::string commandLine;
+    for (const auto& a : args) commandLine += (commandLine.empty() ? "" : " ") + a;
+    const std::string head = airfoldex::ReplaceAll(airfoldex::ToLowerAscii(commandLine.substr(0, 7)), "\\", "/");
+    if (head == "/script") {
+      return airfoldex::cli::RunScript(commandLine.size() > 8 ? commandLine.substr(8) : "", {});
     }
-    if (command == "--help" || command == "-h" || command == "help") {
-      PrintUsage(stdout);
-      return airfoldex::cli::kExitOk;
-    }
-    std::fprintf(stderr, "Unknown command \"%s\".\n", command.c_str());
-    PrintUsage(stderr);
+    const std::string command = args.front();
+    args.erase(args.begin());
+    return Dispatch(command, args);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "airfoldex-cli: %s\n", e.what());
   }

@@ -51,10 +51,10 @@ void FailFile(JobContext& ctx) {
 }
 
 void FailUnidentified(JobContext& ctx) {
-  // The reader that gave up says why, where it did.
+  // The reader that gave up says why, where it did: its first note is the cause.
   auto& s = ctx.session;
   s.File.FailureReason = "Can't identify WAV file.";
-  if (!s.FileDiagnostics.empty()) s.File.FailureReason += " (" + s.FileDiagnostics.back().text + ")";
+  if (!s.FileDiagnostics.empty()) s.File.FailureReason += " (" + s.FileDiagnostics.front().text + ")";
   if (!ctx.settings.ErrorStopsOff) {
     ctx.ui.ShowMessage("WARNING!", "Can't identify WAV file.", MessageIcon::Critical, MessageButtons::Ok);
   }
@@ -170,9 +170,7 @@ void NoteChunksReadLater(JobContext& ctx) {
 // The readers below belong to formats that are not part of this build yet. Each finds nothing,
 // which is what the chain does when a file does not carry that format.
 bool FindAirTrailer(JobContext&) { return false; }
-void ApplyAirRecord(JobContext& ctx) {
-  ctx.Note("air-not-read", "this version does not read the Storq/Air Force AIR block");
-}
+void ApplyAirRecord(JobContext&) {}
 bool ReadApeTag(JobContext&) { return false; }
 bool FindScot(JobContext&) { return false; }
 void ApplyScotToCart(JobContext&) {}

@@ -1,69 +1,73 @@
 #include "engine/catalogue.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 namespace airfoldex {
 namespace {
 
 // Built in groups, one per system, in a fixed order; the stored selections are positions, so
-// this order is part of the settings file format. The third column says whether this version
-// reads (FROM) or writes (TO) the entry's system: "Storq/Air Force" shares its code with plain
+// this order is part of the settings file format. The second column is the entry's name on the
+// command line (stable, no quotes needed); the last says whether this version reads (FROM) or
+// writes (TO) the entry's system: "Storq/Air Force" shares its code with plain
 // WAVs, but its own block is not read yet.
 constexpr std::array<CatalogueEntry, 23> kFromList = {{
     // MP3
-    {"MP3", code::kMp3, false},
-    {"MP3 BSI/Simian", code::kMp3, false},
+    {"MP3", "mp3", code::kMp3, false},
+    {"MP3 BSI/Simian", "mp3-bsi-simian", code::kMp3, false},
     // WAV
-    {"WAV/PCM", code::kWavPcm, true},
-    {"WAV w/ID3", code::kWavWithId3, false},
-    {"TM Century", code::kWavPcm, true},
-    {"Storq/Air Force", code::kWavPcm, false},
+    {"WAV/PCM", "wav", code::kWavPcm, true},
+    {"WAV w/ID3", "wav-id3", code::kWavWithId3, false},
+    {"TM Century", "tm-century", code::kWavPcm, true},
+    {"Storq/Air Force", "storq-air-force", code::kWavPcm, false},
     // CART/DJB
-    {"CART", code::kCartChunk, true},
-    {"DJB", code::kCartChunk, true},
-    {"WideOrbit/Scott", code::kWideOrbitScott, false},
-    {"ENCO", code::kEnco, false},
-    {"RCS NextGen/Zetta", code::kNextGenZetta, false},
+    {"CART", "cart", code::kCartChunk, true},
+    {"DJB", "djb", code::kCartChunk, true},
+    {"WideOrbit/Scott", "scot", code::kWideOrbitScott, false},
+    {"ENCO", "enco", code::kEnco, false},
+    {"RCS NextGen/Zetta", "zetta", code::kNextGenZetta, false},
     // Arrakis/NextKast
-    {"Arrakis", code::kArrakis, false},
-    {"NextKast", code::kArrakis, false},
+    {"Arrakis", "arrakis", code::kArrakis, false},
+    {"NextKast", "nextkast", code::kArrakis, false},
     // PlayItLive/PlayoutONE
-    {"PlayItLive", code::kPlayItLive, true},
-    {"PlayoutONE/Pro", code::kPlayItLive, true},
-    {"AudioVault", code::kAudioVault, false},
-    {"MediaTouch", code::kMediaTouch, true},
-    {"Rivendell", code::kRivendell, false},
-    {"StationPlaylist", code::kStationPlaylist, true},
-    {"BSI/Simian", code::kBsiSimian, true},
-    {"Myriad", code::kMyriad, false},
-    {"Maestro", code::kMaestro, true},
-    {"Use CSV file to populate Meta-Data", code::kCsvMetadata, false},
+    {"PlayItLive", "playitlive", code::kPlayItLive, true},
+    {"PlayoutONE/Pro", "playoutone", code::kPlayItLive, true},
+    {"AudioVault", "audiovault", code::kAudioVault, false},
+    {"MediaTouch", "mediatouch", code::kMediaTouch, true},
+    {"Rivendell", "rivendell", code::kRivendell, false},
+    {"StationPlaylist", "stationplaylist", code::kStationPlaylist, true},
+    {"BSI/Simian", "bsi-simian", code::kBsiSimian, true},
+    {"Myriad", "myriad", code::kMyriad, false},
+    {"Maestro", "maestro", code::kMaestro, true},
+    {"Use CSV file to populate Meta-Data", "csv", code::kCsvMetadata, false},
 }};
 
 // The TO list leaves out the MP3 group, adds "RadioDJ" to the CART group, "AudioVault11" to the
 // AudioVault group and "LIST Chunk" to the BSI/Simian group, and closes with the report.
 constexpr std::array<CatalogueEntry, 21> kToList = {{
-    {"WAV/PCM", code::kWavPcm, true},
-    {"CART Chunk", code::kCartChunk, true},
-    {"DJB", code::kCartChunk, true},
-    {"RadioDJ", code::kCartChunk, true},
-    {"WideOrbit/Scott", code::kWideOrbitScott, false},
-    {"ENCO", code::kEnco, false},
-    {"RCS NextGen/Zetta", code::kNextGenZetta, false},
-    {"Arrakis", code::kArrakis, false},
-    {"NextKast", code::kArrakis, false},
-    {"PlayItLive", code::kPlayItLive, true},
-    {"PlayoutONE/Pro", code::kPlayItLive, true},
-    {"AudioVault", code::kAudioVault, false},
-    {"AudioVault11", code::kAudioVault, false},
-    {"MediaTouch", code::kMediaTouch, true},
-    {"Rivendell", code::kRivendell, false},
-    {"StationPlaylist", code::kStationPlaylist, true},
-    {"BSI/Simian", code::kBsiSimian, true},
-    {"LIST Chunk", code::kBsiSimian, true},
-    {"Myriad", code::kMyriad, false},
-    {"Maestro", code::kMaestro, false},
-    {"Generate Report Only", code::kReportOnly, true},
+    {"WAV/PCM", "wav", code::kWavPcm, true},
+    {"CART Chunk", "cart-chunk", code::kCartChunk, true},
+    {"DJB", "djb", code::kCartChunk, true},
+    {"RadioDJ", "radiodj", code::kCartChunk, true},
+    {"WideOrbit/Scott", "scot", code::kWideOrbitScott, false},
+    {"ENCO", "enco", code::kEnco, false},
+    {"RCS NextGen/Zetta", "zetta", code::kNextGenZetta, false},
+    {"Arrakis", "arrakis", code::kArrakis, false},
+    {"NextKast", "nextkast", code::kArrakis, false},
+    {"PlayItLive", "playitlive", code::kPlayItLive, true},
+    {"PlayoutONE/Pro", "playoutone", code::kPlayItLive, true},
+    {"AudioVault", "audiovault", code::kAudioVault, false},
+    {"AudioVault11", "audiovault11", code::kAudioVault, false},
+    {"MediaTouch", "mediatouch", code::kMediaTouch, true},
+    {"Rivendell", "rivendell", code::kRivendell, false},
+    {"StationPlaylist", "stationplaylist", code::kStationPlaylist, true},
+    {"BSI/Simian", "bsi-simian", code::kBsiSimian, true},
+    {"LIST Chunk", "list-chunk", code::kBsiSimian, true},
+    {"Myriad", "myriad", code::kMyriad, false},
+    {"Maestro", "maestro", code::kMaestro, false},
+    {"Generate Report Only", "report", code::kReportOnly, true},
 }};
 
 const CatalogueEntry* At(FormatList list, int position) {
@@ -115,6 +119,66 @@ bool IsAvailable(FormatList list, FormatCode code, std::string_view text) {
     if (!first) first = &e;
   }
   return first && first->available;
+}
+
+namespace {
+
+// Letters and digits only, lower-cased: "WAV/PCM", "wav-pcm" and "Wav PCM" are the same name.
+std::string Folded(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')) out.push_back(c);
+    if (c >= 'A' && c <= 'Z') out.push_back(static_cast<char>(c - 'A' + 'a'));
+  }
+  return out;
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::optional<int> FindEntryByName(FormatList list, std::string_view name) {
+  if (const auto exact = FindEntry(list, name)) return exact;
+  const std::string wanted = Folded(name);
+  if (wanted.empty()) return std::nullopt;
+  const auto entries = Entries(list);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (Folded(entries[i].name) == wanted || Folded(entries[i].text) == wanted) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+std::optional<int> NearestEntry(FormatList list, std::string_view name) {
+  const std::string wanted = Folded(name);
+  if (wanted.empty()) return std::nullopt;
+  const auto entries = Entries(list);
+  std::optional<int> best;
+  std::size_t bestDistance = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (const std::string& candidate : {Folded(entries[i].name), Folded(entries[i].text)}) {
+      // A name that starts the same way ("cart" for "cart-chunk") is near too.
+      const std::size_t d = candidate.rfind(wanted, 0) == 0 ? 1 : EditDistance(wanted, candidate);
+      if (!best || d < bestDistance) {
+        best = static_cast<int>(i);
+        bestDistance = d;
+      }
+    }
+  }
+  if (best && bestDistance <= std::max<std::size_t>(2, wanted.size() / 3)) return best;
+  return std::nullopt;
 }
 
 }  // namespace airfoldex

@@ -15,6 +15,7 @@ namespace airfoldex {
 
 struct CatalogueEntry {
   std::string_view text;
+  std::string_view name;  // the entry on the command line: stable, lower case, no quotes needed
   FormatCode code;
   bool available;  // this version reads (FROM) or writes (TO) the entry's system
 };
@@ -32,6 +33,14 @@ std::string_view SelectedText(FormatList list, int position);
 
 // The position of the entry with exactly this text.
 std::optional<int> FindEntry(FormatList list, std::string_view text);
+
+// The position of the entry a person named: its text or its name, in any letter case, with or
+// without spaces, "/" and "-" ("CART Chunk", "cart-chunk", "cartchunk").
+std::optional<int> FindEntryByName(FormatList list, std::string_view name);
+
+// The entry whose name or text is closest to a name that matched none, when one is close enough
+// to be what was meant.
+std::optional<int> NearestEntry(FormatList list, std::string_view name);
 
 // Selections restored when the settings hold nothing: FROM "MP3", TO "CART Chunk".
 inline constexpr int kDefaultFromPosition = 0;

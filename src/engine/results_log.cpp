@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 void JobContext::ReportProcessError(int number, std::string_view description) {
   session.FileDiagnostics.push_back(
       Diagnostic{"process-error", "", 0, "step " + std::to_string(step) + ": " + std::string(description)});
+  if (session.File.FailureReason.empty()) session.File.FailureReason = std::string(description);
   if (number == errnum::kFormatNotAvailable) {
     if (!formatReportsShown.insert(std::string(description)).second) return;
   } else if (settings.ErrorStopsOff) {

@@ -475,6 +475,9 @@ bool IdentifyWav(const SourceFile& file, WaveFormat& format, WavLayout& layout, 
   }
   const std::string header = file.Read(0, 12);
   std::copy_n(header.data(), 12, layout.RiffHeader.begin());
+  if (!IsRiffWave(header)) {
+    Note(diag, "not-riff", "", 0, "the file does not start with a RIFF WAVE header");
+  }
   layout.Chunks = Walk(file, &layout.ChunkListWellFormed, diag);
   NoteLeadingChunk(file, layout);
 

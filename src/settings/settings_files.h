@@ -19,6 +19,10 @@ class SettingsFiles final : public SettingsStore {
   // the name itself contains ".txt" (then writes still go to the settings file).
   void UseScript(const std::filesystem::path& dataFolder, const std::string& name);
 
+  // A run that must leave the settings as it found them (a command-line conversion): writes are
+  // dropped.
+  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
   // The folder whose "MACRO.txt" the macro reads go to.
   void SetMacroFolder(std::filesystem::path folder) { macroFolder_ = std::move(folder); }
 
@@ -40,6 +44,7 @@ class SettingsFiles final : public SettingsStore {
   bool writesToScript_ = false;
   std::filesystem::path macroFolder_;
   bool writeFailedOnExisting_ = false;
+  bool readOnly_ = false;
 };
 
 }  // namespace airfoldex

@@ -113,15 +113,18 @@ TEST(CliInspect, JsonCarriesTheAgreedKeys) {
   WriteFileBytes(dir / "out.json", out);
   const std::string check =
       "import json,sys\n"
-      "o=json.loads(open(sys.argv[1]).read())\n"
-      "assert set(o)=={'file','from','chunks','format','flags','record','timers'},sorted(o)\n"
+      "a=json.loads(open(sys.argv[1]).read())\n"
+      "assert isinstance(a,list) and len(a)==1,a\n"
+      "o=a[0]\n"
+      "assert set(o)=={'file','from','chunks','format','flags','record','timers','notes'},sorted(o)\n"
       "assert [c['id'] for c in o['chunks']]==['fmt ','cart','data','LIST'],o['chunks']\n"
       "assert set(o['format'])=={'FormatTag','Channels','SamplesPerSec','AvgBytesPerSec','BlockAlign',"
       "'BitsPerSample','DataOffset','DataSize'}\n"
       "assert o['from']=='CART' and o['flags']['CartFound'] and o['flags']['ListFound']\n"
       "assert o['record']['Title']=='Caf\\u00e9 Sessions' and 'LevelReference' in o['record']\n"
       "t=o['timers'][0]\n"
-      "assert (t['slot'],t['id'],t['value'],t['seconds'])==(0,'INT ',32000,4),t\n";
+      "assert (t['slot'],t['id'],t['value'],t['seconds'])==(0,'INT ',32000,4),t\n"
+      "assert o['timers'][7]=={'slot':7,'id':'','value':None,'seconds':None},o['timers'][7]\n";
   WriteFileBytes(dir / "check.py", check);
   std::string result;
   EXPECT_EQ(

@@ -1,6 +1,10 @@
 // End-to-end runs of airfoldex-cli as a person or a script would start it.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include "support/test_support.h"
 
@@ -90,74 +94,229 @@ TEST(Cli, ConvertsAFolderAndReportsFailuresThroughItsExitStatus) {
   }
 }
 
-TEST(Cli, RefusesUnknownFormatsAndEmptyForms) {
-  TempDir data, dir;
-  std::string err;
-  const int status =
-      RunCommand("AIRFOLDEX_DATA=" + Quote(data.path()) + " " + Cli() +
-                     " convert --from CARTS --to 'WAV/PCM' --source a --dest b 2>&1 >/dev/null",
-                 &err);
-  EXPECT_EQ(status, 2);
-  EXPECT_NE(err.find("Unknown FROM format \"CARTS\""), std::string::npos);
-  EXPECT_NE(err.find("  StationPlaylist\n"), std::string::npos);
-
-  const auto r = RunCli(data, "convert --from CART --to 'WAV/PCM' --source '' --dest " + Quote(dir.path()));
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(LastLine(r.out), "Please fill out the form.");
-}
-
-TEST(Cli, MissingDestinationIsCreatedOnlyWithYes) {
+TEST(Cli, NamesAreTakenInAnyFormAndANearMissIsNamed) {
   TempDir data, dir;
   fs::create_directory(dir / "in");
   WriteFileBytes(dir / "in" / "a.wav", test::MakePcmWav("abcd"));
-  const std::string base = "convert --from CART --to 'WAV/PCM' --source " + Quote(dir / "in") + " --dest " +
-                           Quote(dir / "out") + " --log " + Quote(dir / "log.txt");
-  auto r = RunCli(data, base);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(LastLine(r.out), "Job Completed! Files Passed: 0 Failures: 0");
-  EXPECT_FALSE(fs::exists(dir / "out"));
-
-  r = RunCli(data, base + " --yes");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(LastLine(r.out), "Job Completed! Files Passed: 1 Failures: 0");
+  const std::string folders =
+      " --source " + Quote(dir / "in") + " --log " + Quote(dir / "log.txt") + " --yes";
+  int run = 0;
+  for (const std::string names : {"--from cart --to cart-chunk", "--from=CART --to='CART Chunk'",
+                                  "--from Cart --to=cartchunk", "--from wav/pcm --to PLAYITLIVE"}) {
+    const auto r =
+        RunCli(data, "convert " + names + folders + " --dest " + Quote(dir / std::to_string(run++)));
+    EXPECT_EQ(r.status, 0) << names << r.out;
+  }
+  std::string err;
+  const int status = RunCommand(
+      Cli() + " convert --from carts --to wav" + folders + " --dest " + Quote(dir / "x") + " 2>&1 >/dev/null",
+      &err);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(err.find("Unknown FROM system \"carts\". Did you mean \"cart\" (CART)?"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("Usage: airfoldex-cli convert"), std::string::npos) << err;
 }
 
-TEST(Cli, SettingsFileGivesTheOptionsAndReceivesTheFormatChoice) {
+// What a person gets wrong on the command line ends with a message and the usage, exit 2, and no
+// summary of a job that never ran.
+TEST(Cli, RequestsThatCannotRunAreRefusedWithTheirReason) {
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  WriteFileBytes(dir / "in" / "a.wav", test::MakePcmWav("abcd"));
+  const std::string in = " --source " + Quote(dir / "in");
+  const std::string out = " --dest " + Quote(dir / "out");
+  const std::string log = " --log " + Quote(dir / "log.txt");
+  struct Case {
+    std::string args;
+    std::string message;  // on stderr, or the last line on stdout
+  };
+  const Case cases[] = {
+      {"convert --to wav" + in + out,
+       "convert needs --from NAME (or a settings file that holds FormatFrom)."},
+      {"convert --from cart" + in + out, "convert needs --to NAME (or a settings file that holds FormatTo)."},
+      {"convert --from cart --to wav" + out,
+       "convert needs --source DIR (or a settings file that holds Source)."},
+      {"convert --from cart --to wav" + in,
+       "convert needs --dest DIR (or a settings file that holds Destination)."},
+      {"convert --from cart --to wav --source " + Quote(dir / "nope") + out + log,
+       "Source folder does not exist: " + (dir / "nope").string()},
+      {"convert --from cart --to wav" + in + out + log,
+       "Destination folder does not exist: " + (dir / "out").string() + " (--yes creates it)"},
+      {"convert --from cart --to wav" + in + out + " --settings " + Quote(dir / "none.ini"),
+       "Settings file not found: " + (dir / "none.ini").string()},
+      {"convert --bogus", "Unknown option \"--bogus\"."},
+      {"convert --from", "Option --from needs a value (NAME)."},
+      {"convert --yes=1", "Option --yes takes no value."},
+      {"convert stray", "Unexpected argument \"stray\"."},
+      {"inspect --bogus x.wav", "Unknown option \"--bogus\"."},
+      {"inspect", "inspect needs at least one file."},
+      {"tags -x song.mp3", "Unknown option \"-x\"."},
+      {"formats extra", "formats takes no arguments."},
+      {"frobnicate", "unknown command \"frobnicate\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string all;
+    const int status =
+        RunCommand("AIRFOLDEX_DATA=" + Quote(data.path()) + " " + Cli() + " " + c.args + " 2>&1", &all);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(all.find(c.message), std::string::npos) << all;
+    EXPECT_EQ(all.find("Job Completed!"), std::string::npos) << all;
+    EXPECT_FALSE(fs::exists(dir / "out"));
+  }
+}
+
+TEST(Cli, EveryCommandHasHelpAndTheProgramItsVersion) {
+  for (const std::string args : {"--help", "-h", "help", "convert --help", "convert -h", "help convert",
+                                 "formats --help", "inspect -h", "tags -h", "--script --help"}) {
+    std::string out;
+    EXPECT_EQ(RunCommand(Cli() + " " + args, &out), 0) << args;
+    EXPECT_EQ(out.rfind("Usage: airfoldex-cli ", 0), 0u) << args << "\n" << out;
+    EXPECT_NE(out.find("Example:"), std::string::npos) << args << "\n" << out;
+  }
+  std::string version;
+  EXPECT_EQ(RunCommand(Cli() + " --version", &version), 0);
+  EXPECT_EQ(version.rfind("airfoldex-cli 0.", 0), 0u) << version;
+}
+
+TEST(Cli, OneLinePerFileTheLogPathAndOneSummary) {
+  TempDir data, dir;
+  const fs::path src = dir / "in";
+  fs::create_directory(src);
+  WriteFileBytes(src / "a.mts", test::MakePcmWav("abcd"));  // listed for the CSV source only
+  WriteFileBytes(src / "b.wav", test::MakePcmWav("abcd"));
+  WriteFileBytes(src / "c.wav", "This text file is not a WAV at all.");
+  const std::string base = "convert --from cart --to cart-chunk --source " + Quote(src) + " --log " +
+                           Quote(dir / "log.txt") + " --yes --dest " + Quote(dir / "out");
+  // Per-file problems are reported whatever ErrorStops says; it governs message boxes only.
+  WriteFileBytes(dir / "quiet-boxes.ini", "[Settings]\r\nErrorStops=1\r\n");
+  std::string out, err;
+  ASSERT_EQ(RunCommand("AIRFOLDEX_DATA=" + Quote(data.path()) + " " + Cli() + " " + base + " --settings " +
+                           Quote(dir / "quiet-boxes.ini") + " 2>" + Quote(dir / "err.txt"),
+                       &out),
+            1);
+  err = ReadFileBytes(dir / "err.txt");
+  EXPECT_EQ(out,
+            "b.wav: ok\n"
+            "c.wav: FAILED: Can't identify WAV file. (the file does not start with a RIFF WAVE header)\n"
+            "Results log: " +
+                (dir / "log.txt").string() +
+                "\n"
+                "Job Completed! Files Passed: 1 Failures: 1\n");
+  EXPECT_EQ(err.find("Job Completed!"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Can't identify"), std::string::npos) << "no box with ErrorStops=1: " << err;
+
+  auto r = RunCli(data, base + " -q");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Job Completed! Files Passed: 1 Failures: 1\n");
+  r = RunCli(data, base + " --verbose");
+  EXPECT_NE(r.out.find("c.wav: FAILED: Can't identify WAV file. (the file does not start with a RIFF WAVE "
+                       "header)\n  note: not-riff: the file does not start with a RIFF WAVE header\n"),
+            std::string::npos)
+      << r.out;
+}
+
+// Ctrl-C stops the job after the current file, says how far it got, and exits 130.
+TEST(Cli, CtrlCStopsAfterTheCurrentFileWithAnHonestSummary) {
+  TempDir data, dir;
+  const fs::path src = dir / "in";
+  fs::create_directory(src);
+  const std::string wav = test::MakePcmWav(test::PatternAudio(1 << 20));
+  constexpr int kFiles = 80;
+  for (int i = 0; i < kFiles; ++i) WriteFileBytes(src / ("f" + std::to_string(100 + i) + ".wav"), wav);
+  // The shell prints its process id, then becomes the program.
+  const std::string command = "sh -c 'echo $$; AIRFOLDEX_DATA=" + data.path().string() + " exec " + Cli() +
+                              " convert --from wav --to cart-chunk --source " + src.string() + " --dest " +
+                              (dir / "out").string() + " --log " + (dir / "log.txt").string() +
+                              " --yes 2>/dev/null'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[512];
+  ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
+  const pid_t pid = static_cast<pid_t>(std::stol(line));
+  ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);  // the first file's line
+  kill(pid, SIGINT);
+  std::string rest;
+  while (fgets(line, sizeof line, pipe)) rest += line;
+  const int status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130) << rest;
+  EXPECT_NE(rest.find("Stopped by Ctrl-C after "), std::string::npos) << rest;
+  EXPECT_EQ(LastLine(rest).rfind("Job Aborted! Files Passed: ", 0), 0u) << rest;
+  int converted = 0;
+  for (const auto& e : fs::directory_iterator(dir / "out")) converted += e.path().extension() == ".wav";
+  EXPECT_LT(converted, kFiles);
+}
+
+TEST(Cli, JsonOutputsAreOneDocumentAndAMissingFileIsNamedSo) {
+  if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+  TempDir dir;
+  WriteFileBytes(dir / "a.wav", test::MakePcmWav("abcd"));
+  const std::string check = "/usr/bin/python3 -c 'import json,sys; d=json.load(sys.stdin); print(";
+  std::string out;
+  EXPECT_EQ(RunCommand(Cli() + " inspect --json " + Quote(dir / "a.wav") + " " + Quote(dir / "a.wav") +
+                           " | " + check + "len(d), d[1][\"flags\"][\"WavIdentified\"])'",
+                       &out),
+            0);
+  EXPECT_EQ(out, "2 True\n");
+  EXPECT_EQ(RunCommand(Cli() + " formats --json | " + check +
+                           "d[\"to\"][20][\"name\"], d[\"from\"][0][\"available\"])'",
+                       &out),
+            0);
+  EXPECT_EQ(out, "report False\n");
+  EXPECT_EQ(RunCommand(Cli() + " tags --json " + Quote(test::CorpusDir() / "mutagen" / "silence-44-s.mp3") +
+                           " | " + check + "d[\"id3v2\"][\"title\"], d[\"id3v1\"][\"present\"])'",
+                       &out),
+            0);
+  EXPECT_EQ(out, "Silence True\n");
+
+  std::string err;
+  EXPECT_EQ(RunCommand(Cli() + " inspect " + Quote(dir / "missing.wav") + " 2>&1", &err), 1);
+  EXPECT_EQ(err, (dir / "missing.wav").string() + ": No such file\n");
+
+  const auto formats = RunCommand(Cli() + " formats --long", &out);
+  EXPECT_EQ(formats, 0);
+  EXPECT_NE(out.find("TO   20 18  report           available     Generate Report Only\n"), std::string::npos)
+      << out;
+}
+
+TEST(Cli, ASettingsFileMayHoldTheRequestAndIsNeverWritten) {
   TempDir data, dir;
   fs::create_directory(dir / "in");
   fs::create_directory(dir / "out");
   WriteFileBytes(dir / "in" / "bad.wav", "nope");
   const fs::path ini = dir / "run.ini";
-  WriteFileBytes(ini, "[Settings]\r\nLog=" + (dir / "from-ini.txt").string() + "\r\nErrorStops=0\r\n");
+  const std::string settings =
+      "[Settings]\r\nLog=" + (dir / "from-ini.txt").string() +
+      "\r\nErrorStops=0\r\nFormatFrom=6\r\nFormatTo=0\r\nSource=" + (dir / "in").string() +
+      "\r\nDestination=" + (dir / "out").string() + "\r\n";
+  WriteFileBytes(ini, settings);
   std::string err;
-  const int status = RunCommand("AIRFOLDEX_DATA=" + Quote(data.path()) + " " + Cli() +
-                                    " convert --from CART --to 'WAV/PCM' --source " + Quote(dir / "in") +
-                                    " --dest " + Quote(dir / "out") + " --settings " + Quote(ini) + " 2>&1",
-                                &err);
+  const int status = RunCommand(
+      "AIRFOLDEX_DATA=" + Quote(data.path()) + " " + Cli() + " convert --settings " + Quote(ini) + " 2>&1",
+      &err);
   EXPECT_EQ(status, 1);
-  EXPECT_NE(err.find("[WARNING!] Can't identify WAV file."), std::string::npos) << err;
+  EXPECT_NE(err.find("[WARNING!] Can't identify WAV file."), std::string::npos) << err;  // ErrorStops=0
   EXPECT_NE(ReadFileBytes(dir / "from-ini.txt").find("FAILED,bad.wav"), std::string::npos);
-  EXPECT_EQ(ReadFileBytes(ini),
-            "[Settings]\r\nLog=" + (dir / "from-ini.txt").string() +
-                "\r\nErrorStops=0\r\nMTdate=yyyy/mm/dd\r\nFormatFrom=6\r\nFormatTo=0\r\n");
+  EXPECT_EQ(ReadFileBytes(ini), settings);
 }
 
-TEST(Cli, FirstStartCreatesTheDataFolderFromTheTemplate) {
+TEST(Cli, FirstStartCreatesTheDataFolderFromTheTemplateAndAConversionLeavesItAlone) {
   TempDir root, dir;
   const fs::path data = root / "fresh";
   fs::create_directory(dir / "in");
   WriteFileBytes(dir / "in" / "a.wav", test::MakePcmWav("abcd"));
   std::string out;
   const int status = RunCommand("AIRFOLDEX_DATA=" + Quote(data) + " " + Cli() +
-                                    " convert --from CART --to 'WAV/PCM'" + " --source " + Quote(dir / "in") +
+                                    " convert --from CART --to wav" + " --source " + Quote(dir / "in") +
                                     " --dest " + Quote(dir / "out") + " --yes 2>/dev/null",
                                 &out);
   EXPECT_EQ(status, 0);
   const std::string ini = ReadFileBytes(data / "Airfoldex.INI");
-  EXPECT_NE(ini.find("\r\nFormatFrom=6\r\n"), std::string::npos);
-  EXPECT_NE(ini.find("\r\nXferDelay=30\r\n"), std::string::npos);
+  EXPECT_EQ(ini, ReadFileBytes(fs::path(Cli()).parent_path() / "Airfoldex.INI"));
   // The log defaults to the data folder.
   EXPECT_NE(ReadFileBytes(data / "Airfoldex.log").find("SUCCESS,a.wav"), std::string::npos);
+  EXPECT_NE(out.find("Results log: " + (data / "Airfoldex.log").string() + "\n"), std::string::npos) << out;
 }
 
 TEST(Cli, RefusalsOfTheConvertButtonExitWithTwo) {
@@ -200,7 +359,7 @@ TEST(Cli, AScriptRunTakesEverySettingFromItsScriptFile) {
     const int status = RunCommand(
         "AIRFOLDEX_DATA=" + Quote(data.path()) + " " + Cli() + " " + args + " 2>&1 >/dev/null", &err);
     EXPECT_EQ(status, 0) << args << err;
-    EXPECT_EQ(err.find("[Airfoldex] Job Completed!"), std::string::npos) << err;  // no summary box
+    EXPECT_EQ(err.find("Job Completed!"), std::string::npos) << err;  // no summary box
     EXPECT_TRUE(fs::exists(dir / "out" / "a.wav"));
     fs::remove(dir / "out" / "a.wav");
   }
@@ -216,16 +375,18 @@ TEST(Cli, AScriptRunTakesEverySettingFromItsScriptFile) {
   EXPECT_NE(ReadFileBytes(data / "Airfoldex.INI").find("FormatFrom=6"), std::string::npos);
 }
 
+// A script run writes its options back; when the file they go to cannot be written, the person is
+// told once and the job runs.
 TEST(Cli, AnUnwritableSettingsFileIsReportedOnce) {
   TempDir data, dir;
   fs::create_directory(dir / "in");
-  fs::create_directory(dir / "settings-as-folder");
+  fs::create_directory(data / "Airfoldex.INI");  // "/script NAME.txt" writes to the settings file
+  WriteFileBytes(data / "job.txt.txt", "[Settings]\r\nSource=" + (dir / "in").string() + "\r\nDestination=" +
+                                           (dir / "out").string() + "\r\nLog=" + (dir / "log.txt").string() +
+                                           "\r\nFormatFrom=6\r\nFormatTo=0\r\n");
   std::string err;
-  const int status = RunCommand("AIRFOLDEX_DATA=" + Quote(data.path()) + " " + Cli() +
-                                    " convert --from CART --to 'WAV/PCM' --source " + Quote(dir / "in") +
-                                    " --dest " + Quote(dir / "out") + " --log " + Quote(dir / "log.txt") +
-                                    " --settings " + Quote(dir / "settings-as-folder") + " 2>&1 >/dev/null",
-                                &err);
+  const int status = RunCommand(
+      "AIRFOLDEX_DATA=" + Quote(data.path()) + " " + Cli() + " --script job.txt --yes 2>&1 >/dev/null", &err);
   EXPECT_EQ(status, 0);  // the job itself ran
   std::size_t count = 0;
   for (auto pos = err.find("warning: the settings file"); pos != std::string::npos;

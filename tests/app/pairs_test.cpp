@@ -96,7 +96,11 @@ std::string RunPair(const fs::path& sources, const std::string& from, const std:
   std::ostringstream r;
   r << "== " << from << " -> " << to << "\n";
   r << "exit " << status << "\n";
-  for (const auto& line : Lines(out)) r << "out " << mask(line) << "\n";
+  // The per-file lines repeat the log's (their reasons have tests of their own); the rest stays.
+  for (const auto& line : Lines(out)) {
+    if (!line.ends_with(": ok") && line.find(": FAILED: ") == std::string::npos)
+      r << "out " << mask(line) << "\n";
+  }
   // The message boxes; the status lines between them repeat what the log says.
   for (const auto& line : Lines(ReadFileBytes(dir / "err.txt"))) {
     if (line.rfind('[', 0) == 0) r << "err " << mask(line) << "\n";

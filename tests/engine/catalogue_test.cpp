@@ -89,6 +89,55 @@ TEST(Catalogue, AvailableEntriesHaveTheStepsOfTheirSystem) {
   EXPECT_FALSE(IsAvailable(FormatList::From, code::kMp3, "MP3"));
 }
 
+TEST(Catalogue, EntriesAreFoundByTheirNamesAndTextsInAnyForm) {
+  struct Case {
+    FormatList list;
+    std::string_view typed;
+    std::string_view text;  // empty: no entry
+  };
+  const Case cases[] = {
+      {FormatList::From, "CART", "CART"},
+      {FormatList::From, "cart", "CART"},
+      {FormatList::To, "cart-chunk", "CART Chunk"},
+      {FormatList::To, "CART CHUNK", "CART Chunk"},
+      {FormatList::To, "cartchunk", "CART Chunk"},
+      {FormatList::To, "wav", "WAV/PCM"},
+      {FormatList::To, "wav/pcm", "WAV/PCM"},
+      {FormatList::From, "zetta", "RCS NextGen/Zetta"},
+      {FormatList::To, "scot", "WideOrbit/Scott"},
+      {FormatList::To, "report", "Generate Report Only"},
+      {FormatList::To, "audiovault11", "AudioVault11"},
+      {FormatList::From, "csv", "Use CSV file to populate Meta-Data"},
+      {FormatList::To, "cart", ""},  // the TO list names it cart-chunk
+      {FormatList::From, "", ""},
+      {FormatList::From, "--", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const auto pos = FindEntryByName(c.list, c.typed);
+    EXPECT_EQ(pos ? SelectedText(c.list, *pos) : "", c.text);
+  }
+  // Every name is unique in its list and finds its own entry.
+  for (const FormatList list : {FormatList::From, FormatList::To}) {
+    const auto entries = Entries(list);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(FindEntryByName(list, entries[i].name), static_cast<int>(i)) << entries[i].name;
+    }
+  }
+}
+
+TEST(Catalogue, ANearMissFindsWhatWasMeant) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"carts", "CART"}, {"playitlve", "PlayItLive"}, {"rivendel", "Rivendell"}, {"mediatuch", "MediaTouch"}};
+  for (const auto& [typed, text] : cases) {
+    const auto near = NearestEntry(FormatList::From, typed);
+    ASSERT_TRUE(near) << typed;
+    EXPECT_EQ(SelectedText(FormatList::From, *near), text);
+  }
+  EXPECT_EQ(SelectedText(FormatList::To, *NearestEntry(FormatList::To, "cart")), "CART Chunk");
+  EXPECT_FALSE(NearestEntry(FormatList::From, "something else entirely"));
+}
+
 TEST(Catalogue, DefaultSelectionsAreMp3ToCartChunk) {
   EXPECT_EQ(SelectedText(FormatList::From, kDefaultFromPosition), "MP3");
   EXPECT_EQ(SelectedText(FormatList::To, kDefaultToPosition), "CART Chunk");
