@@ -112,7 +112,15 @@ std::string JsonOf(const InspectedFile& f, const std::string& from) {
   for (std::size_t i = 0; i < flags.size(); ++i) {
     j += (i ? "," : "") + JsonString(flags[i].name) + ":" + (flags[i].value ? "true" : "false");
   }
-  j += "},\"record\":{";
+  j += "},\"list\":{";
+  bool firstTag = true;
+  for (const auto& tag : kListInfoTags) {
+    const std::string& value = f.State.ListInfo.Get(tag.tag);
+    if (value.empty()) continue;
+    j += (firstTag ? "" : ",") + JsonString(tag.tag) + ":" + JsonString(Cp1252ToUtf8(value));
+    firstTag = false;
+  }
+  j += "},\"disp\":" + JsonString(Cp1252ToUtf8(f.State.Disp.DispText)) + ",\"record\":{";
   const auto& r = f.State.Cart;
   for (const auto& [name, value] : RecordTextFields(r))
     j += JsonString(name) + ":" + JsonString(Cp1252ToUtf8(value)) + ",";
@@ -160,6 +168,15 @@ void PrintText(const InspectedFile& f, const std::string& from) {
     if (flag.value) found += std::string(found.empty() ? "" : ", ") + flag.name;
   }
   std::printf("  found     %s\n", found.empty() ? "nothing" : found.c_str());
+  // The LIST/INFO values and the DISP text as the readers left them.
+  const char* label = "  list      ";
+  for (const auto& tag : kListInfoTags) {
+    const std::string& value = f.State.ListInfo.Get(tag.tag);
+    if (value.empty()) continue;
+    std::printf("%s%.*s  %s\n", label, static_cast<int>(tag.tag.size()), tag.tag.data(), Cp1252ToUtf8(value).c_str());
+    label = "            ";
+  }
+  if (!f.State.Disp.DispText.empty()) std::printf("  disp      %s\n", Cp1252ToUtf8(f.State.Disp.DispText).c_str());
   for (const auto& m : f.Messages) std::printf("  message   %s\n", m.c_str());
   if (!f.Readable) {
     std::printf("  record    none: the \"%s\" chain does not accept this file\n\n", from.c_str());
