@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "riff/bytes.h"
+#include "riff/wav.h"
 #include "support/test_support.h"
 
 namespace airfoldex {
@@ -278,6 +280,48 @@ TEST(Cli, JsonOutputsAreOneDocumentAndAMissingFileIsNamedSo) {
   EXPECT_EQ(formats, 0);
   EXPECT_NE(out.find("TO   20 18  report           available     Generate Report Only\n"), std::string::npos)
       << out;
+}
+
+// On a terminal the progress line shows the file and the time left; piped, nothing but the lines.
+TEST(Cli, ProgressWithTheTimeLeftOnATerminalOnly) {
+  if (!test::HaveProgram("script")) GTEST_SKIP() << "script (util-linux) is not installed";
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  for (const char* name : {"a.wav", "b.wav", "c.wav"})
+    WriteFileBytes(dir / "in" / name, test::MakePcmWav("abcd"));
+  const std::string convert = "AIRFOLDEX_DATA=" + data.path().string() + " " + Cli() +
+                              " convert --from wav --to cart-chunk --source " + (dir / "in").string() +
+                              " --dest " + (dir / "out").string() + " --log " + (dir / "log.txt").string() +
+                              " --yes";
+  std::string terminal;
+  ASSERT_EQ(RunCommand("script -qec " + Quote(convert) + " /dev/null", &terminal), 0);
+  EXPECT_NE(terminal.find("[2/3] b.wav ETA "), std::string::npos) << terminal;
+  std::string piped;
+  ASSERT_EQ(RunCommand(convert + " --dest " + (dir / "out2").string() + " 2>&1", &piped), 0);
+  EXPECT_EQ(piped.find("ETA"), std::string::npos) << piped;
+}
+
+TEST(Cli, KeepChunksKeepsWhatNoSystemDefines) {
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  bytes::Writer bext;
+  const auto at = bext.BeginChunk("bext");
+  bext.fixed("Kept description", 256);
+  bext.fixed("", 346);
+  bext.EndChunk(at);
+  WriteFileBytes(dir / "in" / "a.wav",
+                 test::MakeWavWithChunks(1, 8000, 16, bext.data(), test::PatternAudio(800), ""));
+  const std::string base = "convert --from wav --to cart-chunk --source " + Quote(dir / "in") + " --log " +
+                           Quote(dir / "log.txt") + " --yes --dest ";
+  ASSERT_EQ(RunCli(data, base + Quote(dir / "plain")).status, 0);
+  ASSERT_EQ(RunCli(data, base + Quote(dir / "kept") + " --keep-chunks").status, 0);
+  const auto chunks = [&](const fs::path& file) {
+    std::string ids;
+    for (const auto& c : WalkChunks(SourceFile(file), nullptr)) ids += c.id + " ";
+    return ids;
+  };
+  EXPECT_EQ(chunks(dir / "plain" / "a.wav"), "fmt  cart data ");
+  EXPECT_EQ(chunks(dir / "kept" / "a.wav"), "fmt  cart data bext ");
 }
 
 TEST(Cli, ASettingsFileMayHoldTheRequestAndIsNeverWritten) {
