@@ -98,7 +98,11 @@ Search SearchWindow(const SourceFile& file, uint64_t start, std::size_t length, 
 // the tag text its size field covers, bounded by the file.
 void ReadChunkAt(const SourceFile& file, uint64_t offset, CartRecord& record, Diagnostics* diag) {
   std::string bytes = file.Read(offset, kFixedChunkSize);
-  if (bytes.size() < kFixedChunkSize) {
+  if (bytes.size() >= kHeaderSize && bytes::le32(bytes.data() + 4) < kCartFixedBodySize) {
+    Note(diag, "cart-short", offset,
+         "the cart chunk declares " + std::to_string(bytes::le32(bytes.data() + 4)) +
+             " bytes; the fields after them are blank");
+  } else if (bytes.size() < kFixedChunkSize) {
     Note(diag, "cart-truncated", offset,
          "the file ends inside the cart chunk; the missing bytes read as zero");
   } else {
@@ -168,6 +172,13 @@ std::string RenderCartChunk(const CartRecord& record) {
 
 CartRecord ParseCartChunk(std::string_view bytes) {
   CartRecord record;
+  // The chunk is its header and the bytes its size declares: what follows belongs to the next chunk
+  // or to the audio, and a field the chunk does not reach stays blank.
+  if (bytes.size() >= kHeaderSize) {
+    const uint64_t declared = bytes::le32(bytes.data() + 4);
+    bytes =
+        bytes.substr(0, static_cast<std::size_t>(std::min<uint64_t>(bytes.size(), kHeaderSize + declared)));
+  }
   bytes::Cursor c(bytes);
   const auto fill = [&c](const CartField&, auto& field) {
     if constexpr (std::is_same_v<std::decay_t<decltype(field)>, int32_t>) {

@@ -72,7 +72,8 @@ void VisitCartFields(Record& r, Visit&& visit) {
 // two zero bytes of empty tag text. The record's ChunkId, ChunkSize and TagText are not used.
 std::string RenderCartChunk(const CartRecord& record);
 
-// Reads a chunk from bytes that start at its id. Missing bytes read as zero. The tag text is the
+// Reads a chunk from bytes that start at its id, no further than its size declares: bytes after
+// the chunk are not part of it. Missing bytes read as zero. The tag text is the
 // rest of the body after the fixed fields as far as the size field says and the bytes reach,
 // without its trailing NULs.
 CartRecord ParseCartChunk(std::string_view bytes);

@@ -155,11 +155,19 @@ void ReadFormatFields(std::string_view body, WaveFormat& format) {
   format.BitsPerSample = c.le16();
 }
 
-// A format some program could play: channels and rate present, and no more channels than any
-// multichannel layout has (a damaged fmt chunk must not become a WAV that nothing can open).
+// A format some program could play: channels and rate present and within what recorders make, no
+// more channels than any multichannel layout has, and for linear audio (PCM, float, extensible) a
+// sample size and a block; a damaged fmt chunk must not become a WAV that nothing can open.
 constexpr uint16_t kMaxChannels = 256;
+constexpr uint32_t kMaxSampleRate = 768000;
+constexpr uint16_t kMaxLinearBits = 64;
 bool PlausibleFormat(const WaveFormat& f) {
-  return f.Channels != 0 && f.Channels <= kMaxChannels && f.SamplesPerSec != 0;
+  if (f.Channels == 0 || f.Channels > kMaxChannels || f.SamplesPerSec == 0 ||
+      f.SamplesPerSec > kMaxSampleRate) {
+    return false;
+  }
+  const bool linear = f.FormatTag == 1 || f.FormatTag == 3 || f.FormatTag == 0xFFFE;
+  return !linear || (f.BitsPerSample != 0 && f.BitsPerSample <= kMaxLinearBits && f.BlockAlign != 0);
 }
 
 // Reads the fmt chunk whose header is at offset; true when it is usable (at least the six
@@ -185,7 +193,7 @@ bool ReadFmtAt(const SourceFile& file, uint64_t offset, WaveFormat& format, WavL
   ReadFormatFields(body, candidate);
   if (!PlausibleFormat(candidate)) {
     Note(diag, "fmt-implausible", "fmt ", offset,
-         "the fmt chunk gives no sample rate, or no or implausibly many channels");
+         "the fmt chunk gives an impossible sample rate, channel count, sample size or block");
     return false;
   }
   if (body.size() < h->size) {
@@ -236,6 +244,41 @@ std::optional<uint64_t> SearchDataBackwards(const SourceFile& file) {
 }
 
 // Sets DataOffset, DataSize and AudioBytes from the header at offset.
+// Chunk ids that a writer puts after streamed audio.
+bool IsTrailingChunkId(std::string_view id) {
+  static constexpr std::string_view kIds[] = {"LIST", "cart", "DISP", "id3 ", "ID3 ", "bext", "iXML", "cue ",
+                                              "JUNK", "PAD ", "scot", "av10", "rdxl", "fact", "smpl", "inst"};
+  for (const auto known : kIds) {
+    if (id == known) return true;
+  }
+  return false;
+}
+
+// Where the chunks that end a file begin, after audio whose size the writer never filled in: the
+// first place after `from`, within the last 64 KiB, where a known chunk starts a run of chunks that
+// ends exactly at the end of the file.
+std::optional<uint64_t> TrailingChunks(const SourceFile& file, uint64_t from) {
+  constexpr uint64_t kTail = 64 * 1024;
+  const uint64_t n = file.size();
+  const uint64_t start = std::max(from, n > kTail ? n - kTail : 0);
+  if (start >= n) return std::nullopt;
+  const std::string tail = file.Read(start, n - start);
+  for (std::size_t i = 0; i + 8 <= tail.size(); ++i) {
+    if (!IsTrailingChunkId(std::string_view(tail).substr(i, 4))) continue;
+    uint64_t pos = start + i;
+    for (int chunks = 0; chunks < 64 && pos + 8 <= n; ++chunks) {
+      const std::string_view h = std::string_view(tail).substr(static_cast<std::size_t>(pos - start), 8);
+      if (!bytes::IsPrintableId(h.substr(0, 4))) break;
+      const uint64_t size = bytes::le32(h.data() + 4);
+      if (size > n - pos - 8) break;
+      const uint64_t end = pos + 8 + size;
+      if (end == n || end + (size & 1u) == n) return start + i;
+      pos = end + (size & 1u);
+    }
+  }
+  return std::nullopt;
+}
+
 bool TakeData(const SourceFile& file, uint64_t offset, WavLayout& layout, Diagnostics* diag) {
   const auto h = HeaderAt(file, offset);
   if (!h) return false;
@@ -243,9 +286,14 @@ bool TakeData(const SourceFile& file, uint64_t offset, WavLayout& layout, Diagno
   layout.DataSize = h->size;
   const uint64_t room = file.size() - offset - 8;
   layout.AudioBytes = std::min<uint64_t>(h->size, room);
-  if (h->size == 0xFFFFFFFFu) {
+  if ((h->size == 0xFFFFFFFFu || h->size == 0) && room > 0) {
+    // A streaming writer never came back to fill in the size: the audio runs to the chunks that end
+    // the file, or to its end, as other programs read it.
+    const auto trailing = TrailingChunks(file, offset + 8);
+    layout.AudioBytes = trailing ? *trailing - offset - 8 : room;
     Note(diag, "data-size-unknown", h->id, offset,
-         "the data chunk has no size (streamed); the audio runs to the end of the file");
+         "the data chunk's size (" + std::to_string(h->size) + ") was never filled in; the audio runs " +
+             (trailing ? "to the chunks that end the file" : "to the end of the file"));
   } else if (h->size > room) {
     Note(diag, "data-clamped", h->id, offset,
          "the data chunk claims " + std::to_string(h->size) + " bytes but the file holds " +

@@ -176,6 +176,30 @@ TEST(CartChunk, RenderIsAlways2058BytesWithSize2050) {
   EXPECT_EQ(rendered.substr(2056), std::string(2, '\0'));
 }
 
+// A chunk that declares fewer bytes than the fixed fields ends there: the next chunk and the audio
+// never fill its cut number or artist.
+TEST(CartChunk, RegressionADeclaredSizeEndsTheChunk) {
+  std::string chunk = HandWrittenChunk();
+  chunk.replace(4, 4, std::string("\x44\0\0\0", 4));  // 68 bytes: version and title
+  const std::string followed = chunk.substr(0, 8 + 68) + "LIST" + std::string(3000, 'Z');
+  const CartRecord r = ParseCartChunk(followed);
+  EXPECT_EQ(CleanText(r.Version), "0100");
+  EXPECT_EQ(CleanText(r.Title), "Title");
+  EXPECT_EQ(r.Artist, FixedText<64>{});
+  EXPECT_EQ(r.CutID, FixedText<64>{});
+  EXPECT_TRUE(r.TagText.empty());
+
+  TempDir dir;
+  WriteFileBytes(dir / "short.wav", "RIFF\0\0\0\0WAVE" + followed);
+  CartRecord found;
+  Diagnostics diag;
+  FindCartAtStart(SourceFile(dir / "short.wav"), found, &diag);
+  EXPECT_EQ(CleanText(found.Title), "Title");
+  EXPECT_EQ(found.CutID, FixedText<64>{});
+  ASSERT_FALSE(diag.empty());
+  EXPECT_EQ(diag[0].code, "cart-short");
+}
+
 TEST(CartChunk, ShortBytesReadAsZero) {
   const CartRecord header =
       ParseCartChunk(ReadFileBytes(CorpusDir() / "wave-chunk-parser/cart_bad_length.blob"));

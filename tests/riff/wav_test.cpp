@@ -173,6 +173,10 @@ TEST(IdentifyWav, FailureZeroesThePreviousFormat) {
       {"FmtWithoutChannels", Riff(PcmFmt(false, 0) + Chunk("data", "abcd"))},
       // A damaged channel count: no program could open the WAV we would write.
       {"FmtWithThousandsOfChannels", Riff(PcmFmt(false, 9474) + Chunk("data", "abcd"))},
+      // Sample rates and sample sizes that ffprobe and sox refuse.
+      {"RateOfAllOnes", Riff(PcmFmt(false, 2, 0xFFFFFFFFu) + Chunk("data", "abcd"))},
+      {"PcmWithoutSampleSize", Riff(PcmFmt(false, 2, 44100, 0) + Chunk("data", "abcd"))},
+      {"PcmOf65535Bits", Riff(PcmFmt(false, 1, 44100, 65535) + Chunk("data", "abcd"))},
       {"NoData", Riff(PcmFmt() + Chunk("LIST", "INFO"))},
       {"TooShort", "RIFF"},
       {"Empty", ""},
@@ -195,19 +199,35 @@ TEST(IdentifyWav, FailureZeroesThePreviousFormat) {
   EXPECT_FALSE(IdentifyWav(SourceFile(dir / "missing.wav"), format, layout));
 }
 
-TEST(IdentifyWav, DataSizeIsClampedToTheFile) {
+// A streaming writer that never filled in the data size (0xFFFFFFFF or 0) leaves audio that runs
+// to the chunks ending the file, or to its end, as ffprobe and libsndfile read it.
+TEST(IdentifyWav, AudioWithoutItsSizeRunsToTheChunksThatEndTheFile) {
   TempDir dir;
-  const auto path = dir / "in.wav";
-  WriteFileBytes(path, Riff(PcmFmt() + Header("data", 0xFFFFFFFFu) + std::string(101, 'x')));
-  WaveFormat format;
-  WavLayout layout;
-  Diagnostics diag;
-  ASSERT_TRUE(IdentifyWav(SourceFile(path), format, layout, &diag));
-  EXPECT_EQ(layout.DataSize, 0xFFFFFFFFu);
-  EXPECT_EQ(layout.AudioBytes, 101u);
-  EXPECT_FALSE(layout.ChunkListWellFormed);
-  ASSERT_FALSE(diag.empty());
-  EXPECT_EQ(diag.back().code, "data-size-unknown");
+  const std::string audio = std::string(101, 'x');
+  const std::string info = Chunk("LIST", "INFO" + Chunk("INAM", "Title"));
+  struct Case {
+    std::string name;
+    std::string bytes;
+    uint64_t audioBytes;
+  };
+  const Case cases[] = {
+      {"unknown size, nothing after", Riff(PcmFmt() + Header("data", 0xFFFFFFFFu) + audio), 101},
+      {"size 0, nothing after", Riff(PcmFmt() + Header("data", 0) + audio), 101},
+      {"size 0, pad byte and LIST after",
+       Riff(PcmFmt() + Header("data", 0) + audio + std::string(1, '\0') + info), 102},
+      {"unknown size, LIST after", Riff(PcmFmt() + Header("data", 0xFFFFFFFFu) + audio + info), 101},
+      {"size 0 and nothing", Riff(PcmFmt() + Header("data", 0)), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = dir / "in.wav";
+    WriteFileBytes(path, c.bytes);
+    WaveFormat format;
+    WavLayout layout;
+    Diagnostics diag;
+    ASSERT_TRUE(IdentifyWav(SourceFile(path), format, layout, &diag));
+    EXPECT_EQ(layout.AudioBytes, c.audioBytes);
+  }
 }
 
 TEST(WalkChunks, DistrustsTheFile) {
@@ -277,7 +297,8 @@ TEST(IdentifyWav, CorpusFiles) {
       {"wavefile/60315.wav", true, 12, 3454, 642116, 0x50, true},  // MPEG Layer II BWF
       {"nu_wav/test_bwf.wav", true, 12, 2802, 1917995, 0x50, true},
       {"wave-chunk-parser/invalid_wrong_order.wav", true, 446184, 2096, 444080, 1, true},
-      {"music-metadata/issue-1163.bwf", true, 722, 16376, 0, 1, true},
+      // The data size was never filled in: the audio runs to the chunk that ends the file.
+      {"music-metadata/issue-1163.bwf", true, 722, 16376, 150834, 1, true},
       {"taglib/uint8we.wav", true, 12, 60, 46986, 0xFFFE, true},
       // An odd iXML chunk without its pad byte, then the next chunk directly.
       {"atldotnet/broadcastwave_bext_iXML.wav", true, 878, 902, 210154, 1, true},
@@ -285,7 +306,7 @@ TEST(IdentifyWav, CorpusFiles) {
       {"music-metadata/issue-819.wav", true, 12, 36, 4956, 1, false},
       {"music-metadata/odd-list-type.wav", true, 48, 72, 20, 1, false},
       {"taglib/infloop.wav", true, 12, 36, 14083, 1, false},
-      {"taglib/zero-size-chunk.wav", true, 12, 36, 0, 1, false},
+      {"taglib/zero-size-chunk.wav", true, 12, 36, 980, 1, false},  // 245 frames, as ffprobe reads it
       {"taglib/rf64.wav", true, 48, 72, 9600, 1, false},
       {"taglib/segfault.wav", false, 0, 0, 0, 0, true},
       {"taglib/invalid-chunk.wav", false, 0, 0, 0, 0, false},
@@ -445,7 +466,7 @@ TEST(WriteDestinationWav, PlainPcmFmtBecomesSixteenBytesOthersAreCopiedWhole) {
   };
   const std::string audio = PatternAudio(400);
   std::string mpegBody = PatternAudio(40);
-  mpegBody.replace(0, 4, std::string("\x50\x00\x02\x00", 4));  // MPEG, 2 channels
+  mpegBody.replace(0, 8, std::string("\x50\x00\x02\x00\x44\xAC\x00\x00", 8));  // MPEG, 2 channels, 44100 Hz
   const std::string odd =
       Chunk("fmt ", std::string("\x02\x00\x01\x00\x40\x1f\x00\x00", 8) + PatternAudio(13));
   const Case cases[] = {
