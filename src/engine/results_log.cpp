@@ -82,7 +82,29 @@ std::string FormattedTime(std::string_view value, bool introStyle) {
   return FormatMinSec(RoundHalfEven(seconds), introStyle);
 }
 
-std::string WithoutCommas(std::string text) { return ReplaceAll(std::move(text), ",", ""); }
+// One line per file, always: a control character (CR, LF, tab, junk from a damaged field) becomes a
+// space, and the commas that separate the columns are taken out of the texts.
+std::string LogField(std::string_view utf8) {
+  std::string out;
+  for (const char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == ',') continue;
+    out.push_back(b < 0x20 || b == 0x7F ? ' ' : c);
+  }
+  return out;
+}
+
+// A file name keeps its commas: it is quoted the way spreadsheets do, so a CSV reader gives back the
+// same name. Bytes of a name that are not UTF-8 are taken as Windows-1252 characters.
+std::string LogName(std::string_view name) {
+  std::string out;
+  for (const char c : ValidUtf8(name)) {
+    const auto b = static_cast<unsigned char>(c);
+    out.push_back(b < 0x20 || b == 0x7F ? ' ' : c);
+  }
+  if (out.find_first_of(",\"") == std::string::npos) return out;
+  return "\"" + ReplaceAll(std::move(out), "\"", "\"\"") + "\"";
+}
 
 }  // namespace
 
@@ -136,12 +158,12 @@ std::string BuildOutcomeLine(const JobContext& ctx, bool success) {
     destination = ReplaceAll(ReplaceAll(std::move(destination), ".mp3", ".wav"), ".MP3", ".wav");
   }
 
-  const std::string destName = fs::path(destination).filename().string();
-  const std::string srcName = s.File.SourcePath.filename().string();
-  const std::string title = Cp1252ToUtf8(WithoutCommas(CleanText(s.Cart.Title)));
-  const std::string artist = Cp1252ToUtf8(WithoutCommas(CleanText(s.Cart.Artist)));
+  const std::string destName = LogName(fs::path(destination).filename().string());
+  const std::string srcName = LogName(s.File.SourcePath.filename().string());
+  const std::string title = LogField(Cp1252ToUtf8(CleanText(s.Cart.Title)));
+  const std::string artist = LogField(Cp1252ToUtf8(CleanText(s.Cart.Artist)));
   const std::string userDef =
-      Cp1252ToUtf8(s.File.LogUserDef ? *s.File.LogUserDef : CleanText(s.Cart.UserDef));
+      LogField(Cp1252ToUtf8(s.File.LogUserDef ? *s.File.LogUserDef : CleanText(s.Cart.UserDef)));
 
   // Some systems' logs carry the times as the readers left them rather than as minutes and seconds.
   const bool rawTimes =
@@ -149,9 +171,9 @@ std::string BuildOutcomeLine(const JobContext& ctx, bool success) {
                   (source.logTimes == LogTimes::AsReadIntoXmldat && ctx.target().writesXmldat));
   std::string intro, segue, length;
   if (rawTimes) {
-    intro = s.Log.LogIntro;
-    segue = s.Log.LogSegue;
-    length = s.Log.LogLength;
+    intro = LogField(Cp1252ToUtf8(s.Log.LogIntro));
+    segue = LogField(Cp1252ToUtf8(s.Log.LogSegue));
+    length = LogField(Cp1252ToUtf8(s.Log.LogLength));
   } else {
     intro = FormattedTime(s.Log.LogIntro, true);
     segue = FormattedTime(s.Log.LogSegue, false);
@@ -159,8 +181,8 @@ std::string BuildOutcomeLine(const JobContext& ctx, bool success) {
   }
 
   return std::string(success ? "SUCCESS," : "FAILED,") + destName + "," + srcName + "," +
-         Cp1252ToUtf8(cutId) + "," + title + "," + artist + "," + userDef + "," + intro + "," + segue + "," +
-         length + "," + s.Log.LogEnding + "," + GeneralDateText(ctx.clock.Now());
+         LogField(Cp1252ToUtf8(cutId)) + "," + title + "," + artist + "," + userDef + "," + intro + "," +
+         segue + "," + length + "," + LogField(s.Log.LogEnding) + "," + GeneralDateText(ctx.clock.Now());
 }
 
 bool LogOutcome(JobContext& ctx, bool success) {

@@ -106,4 +106,22 @@ std::string Utf8ToCp1252(std::string_view text) {
   return out;
 }
 
+std::string ValidUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    char32_t cp = 0;
+    const std::size_t len = b < 0x80 ? 1 : SequenceLength(bytes, i, cp);
+    if (len == 0) {
+      out += Cp1252ToUtf8(bytes.substr(i, 1));
+      ++i;
+    } else {
+      out.append(bytes.substr(i, len));
+      i += len;
+    }
+  }
+  return out;
+}
+
 }  // namespace airfoldex

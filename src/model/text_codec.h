@@ -15,4 +15,8 @@ std::string Cp1252ToUtf8(std::string_view text);
 // Windows-1252 bytes as they stand, so text that was never UTF-8 survives unchanged.
 std::string Utf8ToCp1252(std::string_view text);
 
+// Text that may not be valid UTF-8 (a file name from the disk) as valid UTF-8: well-formed
+// sequences stay, every other byte is taken as a Windows-1252 character.
+std::string ValidUtf8(std::string_view bytes);
+
 }  // namespace airfoldex

@@ -84,8 +84,27 @@ TEST(ResultsLog, SuccessLineFormatsTimesAndCleansFields) {
   EXPECT_EQ(h.session.Log.LogLength, "190.5");
   EXPECT_EQ(h.session.Log.LogEnding, "C");
   EXPECT_EQ(BuildOutcomeLine(h.ctx, true),
-            "SUCCESS,abc.wav,abc.wav,C,100,Caf\xC3\xA9 Live,The Band Inc,0:07/3:02/C,:07,3:02,3:10,C,"
+            "SUCCESS,abc.wav,abc.wav,C100,Caf\xC3\xA9 Live,The Band Inc,0:07/3:02/C,:07,3:02,3:10,C,"
             "12/11/2026 3:04:05 PM");
+}
+
+// One file is one line with twelve columns, whatever its texts and its name hold.
+TEST(ResultsLog, RegressionOneFileIsOneLineOfTwelveColumns) {
+  Harness h;
+  h.settings.FromCode = code::kBsiSimian;  // raw times, as a LIST/INFO reader left them
+  h.session.Flags.CartFound = true;
+  SetFixedTextNulPadded(h.session.Cart.Title, "Two\r\nLines");
+  SetFixedTextNulPadded(h.session.Cart.Artist, "Tab\tand\x01junk");
+  SetFixedTextNulPadded(h.session.Cart.CutID, "C,1");
+  SetFixedTextNulPadded(h.session.Cart.UserDef, ":05/3:00/C,x");
+  h.session.Log = {"7\n", "1,5", "190", "C"};
+  h.session.File.FileName = "Song, \"live\"\xFF.wav";
+  h.session.File.SourcePath = "/src/Song, \"live\"\xFF.wav";
+  h.session.File.DestinationPath = "/dst/Song, \"live\"\xFF.wav";
+  const std::string line = BuildOutcomeLine(h.ctx, true);
+  EXPECT_EQ(line,
+            "SUCCESS,\"Song, \"\"live\"\"\xC3\xBF.wav\",\"Song, \"\"live\"\"\xC3\xBF.wav\",C1,Two  Lines,"
+            "Tab and junk,:05/3:00/Cx,7 ,15,190,C,12/11/2026 3:04:05 PM");
 }
 
 TEST(ResultsLog, RawTimesForSystemsThatLogThemAsRead) {
