@@ -12,6 +12,7 @@
 #include "engine/catalogue.h"
 #include "engine/job_start.h"
 #include "engine/program_options.h"
+#include "model/ascii_text.h"
 #include "model/paths.h"
 #include "settings/settings_files.h"
 #include "settings/startup.h"
@@ -175,7 +176,8 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
   const StartResult result = starter.OnConvertClick(*from, *to);
   ui.Finish();
   if (store.WriteFailedOnExistingFile()) {
-    const auto& file = request.scriptName.find(".txt") == std::string::npos ? store.scriptFile() : store.settingsFile();
+    const auto& file =
+        request.scriptName.find(".txt") == std::string::npos ? store.scriptFile() : store.settingsFile();
     std::fprintf(stderr, "warning: the settings file %s cannot be written; changed options were not kept.\n",
                  file.string().c_str());
   }
@@ -183,21 +185,23 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
   const JobOutcome& outcome = result.Outcome;
   if (!result.Started || outcome.end == JobOutcome::End::NotStarted || outcome.Declined) {
     // A refused request says why, and nothing about files it never looked at.
-    const std::string& why = !result.Started                            ? result.Refusal
+    const std::string& why = !result.Started                              ? result.Refusal
                              : outcome.end == JobOutcome::End::NotStarted ? outcome.Message
                                                                           : outcome.Refusal;
     if (outcome.Declined && why == "Destination folder does not exist.") {
-      std::printf("Destination folder does not exist: %s (--yes creates it)\n", job.DestinationFolder.c_str());
+      std::printf("Destination folder does not exist: %s (--yes creates it)\n",
+                  job.DestinationFolder.c_str());
     } else {
       std::printf("%s\n", why.c_str());
     }
     return kExitRefused;
   }
+  if (!outcome.Stopped.empty()) std::printf("%s\n", ReplaceAll(outcome.Stopped, "\r\n", " ").c_str());
   if (request.verbosity != Verbosity::kQuiet) std::printf("Results log: %s\n", job.LogPath.c_str());
   if (ui.Interrupted()) {
     const int listed = static_cast<int>(starter.job().Listing().size());
-    std::printf("Stopped by Ctrl-C after %d of %d files; %d were not converted.\n", outcome.Passed + outcome.Failed,
-                listed, listed - outcome.Passed - outcome.Failed);
+    std::printf("Stopped by Ctrl-C after %d of %d files; %d were not converted.\n",
+                outcome.Passed + outcome.Failed, listed, listed - outcome.Passed - outcome.Failed);
   }
   std::printf("%s\n", outcome.Message.c_str());
   if (ui.Interrupted()) return kExitInterrupted;

@@ -174,8 +174,17 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     ctx.ui.SetFileProgress(total ? static_cast<int>(done * 100 / total) : 100, 100);
     ctx.ui.YieldToUi();
   };
-  const WriteResult written = WriteDestinationWav(source, destination, s.Format, s.Layout, chunks, progress);
-  return written.ok ? -1 : fail(written.error);
+  const WriteResult written = WriteDestinationWav(source, destination, s.Format, s.Layout, chunks, progress,
+                                                  WriteOptions{ctx.settings.KeepDates});
+  if (written.ok) return -1;
+  if (written.destinationFault) {
+    // The source is not at fault: no "Likely Error in Source file", and the driver stops the job.
+    s.FileDiagnostics.push_back({"destination-failed", "", 0, written.error});
+    s.File.FailureReason = written.error;
+    s.File.DestinationFault = written.error;
+    return 0;
+  }
+  return fail(written.error);
 }
 
 }  // namespace airfoldex

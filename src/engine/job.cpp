@@ -180,6 +180,8 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
     }
     fs::create_directories(dest, ec);  // an error here shows up as failed files
   }
+  // A run that was killed leaves its temporary file behind; ours are removed before this one starts.
+  ctx_.Guard(2, [&] { RemoveStaleTemporaries(dest, started_); });
 
   if (TrimBlanks(settings.LogPath).empty()) {
     ctx_.Guard(2, [&] {
@@ -322,6 +324,14 @@ void Job::ConvertFile(int index) {
       if (!LogOutcome(ctx_, false)) logWriteFailed_ = true;
     });
   }
+  // A destination that cannot be written is no fault of the source: it is not copied, and the job
+  // stops here, since every file after it would fail the same way.
+  if (!s.File.DestinationFault.empty()) {
+    s.File.CopyToFailed = false;
+    stopped_ = "The destination cannot be written (" + s.File.DestinationFault + ").\r\nThe job stops.";
+    ui.ShowMessage("Airfoldex", stopped_, MessageIcon::Critical, MessageButtons::Ok);
+    abort_ = true;
+  }
   ctx_.Guard(21, [&] {
     if (s.File.CopyToFailed && !CopyToFailedFolder(UserPath(settings.SourceFolder), name)) {
       ctx_.Note("failed-copy", "the source could not be copied into the FAILED folder");
@@ -342,6 +352,8 @@ void Job::EndJob(JobOutcome& outcome) {
   ctx_.Guard(22, [&] {
     if (!AppendLogLine(UserPath(settings.LogPath), "", ui)) logWriteFailed_ = true;
     RemoveEmptyFailedFolder(UserPath(settings.SourceFolder));
+    // What the log calls a success is on the disk before the summary says so.
+    if (passed_ > 0 && ctx_.target().writesFile) SyncWrittenFiles(UserPath(settings.DestinationFolder));
   });
 
   const std::string counts =
@@ -390,6 +402,9 @@ JobOutcome Job::RunJob() {
   passed_ = 0;
   failed_ = 0;
 
+  stopped_.clear();
+  started_ = fs::file_time_type::clock::now();
+
   const Prep prep = Prepare(outcome);
   if (prep == Prep::Return) return outcome;
 
@@ -409,6 +424,7 @@ JobOutcome Job::RunJob() {
     }
   }
   EndJob(outcome);
+  outcome.Stopped = stopped_;
   outcome.Declined = declined_;
   outcome.Refusal = refusal_;
   return outcome;

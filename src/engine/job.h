@@ -5,6 +5,7 @@
 // and ends with the totals.
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct JobOutcome {
   // Refusal says which.
   bool Declined = false;
   std::string Refusal;
+  // The job stopped before its last file because the destination cannot be written: why.
+  std::string Stopped;
   // At least one line could not be written to the results log.
   bool LogWriteFailed = false;
 };
@@ -65,6 +68,8 @@ class Job {
   bool aborted_ = false;
   bool declined_ = false;
   std::string refusal_;
+  std::string stopped_;
+  std::filesystem::file_time_type started_{};
   bool logWriteFailed_ = false;
   bool macroFilePresent_ = false;
   int passed_ = 0;

@@ -87,7 +87,10 @@ StartResult JobStarter::OnConvertClick(int fromPosition, int toPosition) {
            MessageButtons::OkCancel);
     return result;
   }
-  if (ToLowerAscii(settings_.SourceFolder) == ToLowerAscii(settings_.DestinationFolder)) {
+  // The same folder by identity, not by its text: "sd" and "./sd/" are one folder, "CaseA" and
+  // "casea" are two where the file system tells letter case apart. A destination inside the source
+  // folder is allowed: the listing does not look into subfolders.
+  if (fs::equivalent(UserPath(settings_.SourceFolder), UserPath(settings_.DestinationFolder), ec)) {
     Refuse(result, "Source/Destination Error",
            "Source Folder and Destination Folders can't be the same.\rPlease select two different folder.",
            MessageButtons::OkCancel);

@@ -34,7 +34,7 @@ ProgramOptions LoadProgramOptions(SettingsStore& store, const fs::path& dataFold
   job.LevelActive = store.ReadSetting(S, "VolActive", "False") == "True";
 
   job.LogPath = store.ReadSetting(S, "Log", (dataFolder / "Airfoldex.log").string());
-  o.KeepDates = ReadInt16Setting(store, S, "KeepDates", "1") != 0;
+  job.KeepDates = ReadInt16Setting(store, S, "KeepDates", "1") != 0;
   for (std::size_t i = 0; i < job.CsvFieldRules.size(); ++i) {
     job.CsvFieldRules[i] = ReadInt16Setting(store, "CSV", "Flag" + std::to_string(i), "0");
   }

@@ -18,7 +18,6 @@ struct ProgramOptions {
   std::string SourceText;       // the source folder as stored
   std::string DestinationText;  // the destination as stored, wildcard and all
   std::string VolumeText;       // the level box
-  bool KeepDates = true;
   ScheduleSettings Schedule;
   JobSettings Job;  // folders, log, switches and rules of the next job
 };

@@ -64,6 +64,7 @@ struct FileState {
   bool CsvRecordMissing = false;
   bool TimersRebuilt = false;  // the destination assembly rebuilt the post timers
   std::string FailureReason;   // why the file failed, as first known (UTF-8)
+  std::string DestinationFault;  // the destination could not be written: what the system said
   // The record's UserDef as the log line shows it, once the log values are worked out.
   std::optional<std::string> LogUserDef;
 };

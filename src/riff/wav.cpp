@@ -1,8 +1,10 @@
 #include "riff/wav.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -16,6 +18,7 @@
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #define AIRFOLDEX_POSIX_TIMES 1
 #endif
 
@@ -486,7 +489,12 @@ class TempOutput {
   bool committed_ = false;
 };
 
-WriteResult Fail(std::string text) { return WriteResult{false, std::move(text)}; }
+WriteResult Fail(std::string text) { return WriteResult{false, std::move(text), false}; }
+
+// A failure of the destination (its folder, the disk): says what the system reported.
+WriteResult DestinationFail(const std::string& what, int error) {
+  return WriteResult{false, what + ": " + (error != 0 ? std::strerror(error) : "unknown error"), true};
+}
 
 // Chunks whose meaning the system knows: the container's own, padding, and the metadata chunks
 // of the automation systems, which a target writes or leaves out on purpose.
@@ -587,7 +595,7 @@ bool ScanJunkLayout(const SourceFile& file, WaveFormat& format, WavLayout& layou
 
 WriteResult WriteDestinationWav(const fs::path& source, const fs::path& dest, const WaveFormat& format,
                                 const WavLayout& layout, const TargetChunks& chunks,
-                                const CopyProgress& progress) {
+                                const CopyProgress& progress, const WriteOptions& options) {
   std::error_code ec;
   if (fs::equivalent(source, dest, ec)) return Fail("the destination is the source file");
   // The audio is streamed from a reading of its own; the metadata readers are done with the file.
@@ -644,9 +652,12 @@ WriteResult WriteDestinationWav(const fs::path& source, const fs::path& dest, co
   head.raw("data");
   head.le32(static_cast<uint32_t>(audioBytes));
 
+  errno = 0;
   TempOutput out(dest);
-  if (!out.file()) return Fail("cannot create a temporary file in " + dest.parent_path().string());
-  if (!out.Write(head.data())) return Fail("cannot write " + out.path().string());
+  const std::string folder = dest.parent_path().empty() ? std::string(".") : dest.parent_path().string();
+  if (!out.file()) return DestinationFail("cannot create a file in " + folder, errno);
+  const auto writeFailed = [&] { return DestinationFail("cannot write into " + folder, errno); };
+  if (!out.Write(head.data())) return writeFailed();
 
   src.seekg(static_cast<std::streamoff>(audioStart));
   std::string buffer(
@@ -658,12 +669,12 @@ WriteResult WriteDestinationWav(const fs::path& source, const fs::path& dest, co
     src.read(buffer.data(), static_cast<std::streamsize>(want));
     if (static_cast<std::size_t>(src.gcount()) != want)
       return Fail("the source file ended early while copying");
-    if (!out.Write(std::string_view(buffer.data(), want))) return Fail("cannot write " + out.path().string());
+    if (!out.Write(std::string_view(buffer.data(), want))) return writeFailed();
     done += want;
     if (progress) progress(done, audioBytes);
   }
-  if (audioPad && !out.Write(std::string_view("\0", 1))) return Fail("cannot write " + out.path().string());
-  if (!out.Write(chunks.after)) return Fail("cannot write " + out.path().string());
+  if (audioPad && !out.Write(std::string_view("\0", 1))) return writeFailed();
+  if (!out.Write(chunks.after)) return writeFailed();
   for (const auto& c : chunks.keptFromSource) {
     uint64_t left = 8 + static_cast<uint64_t>(c.size);
     src.clear();
@@ -673,26 +684,28 @@ WriteResult WriteDestinationWav(const fs::path& source, const fs::path& dest, co
       src.read(buffer.data(), static_cast<std::streamsize>(want));
       if (static_cast<std::size_t>(src.gcount()) != want)
         return Fail("the source file ended early while copying");
-      if (!out.Write(std::string_view(buffer.data(), want)))
-        return Fail("cannot write " + out.path().string());
+      if (!out.Write(std::string_view(buffer.data(), want))) return writeFailed();
       left -= want;
     }
-    if ((c.size & 1u) && !out.Write(std::string_view("\0", 1)))
-      return Fail("cannot write " + out.path().string());
+    if ((c.size & 1u) && !out.Write(std::string_view("\0", 1))) return writeFailed();
   }
-  if (std::fflush(out.file()) != 0) return Fail("cannot write " + out.path().string());
+  if (std::fflush(out.file()) != 0) return writeFailed();
   if (out.written() != total) {
     return Fail("the destination length does not match what was written");
   }
-  if (!out.Close()) return Fail("cannot close " + out.path().string());
+  if (!out.Close()) return writeFailed();
 
-  const auto when = SourceFileTime(source);
-  if (!when || !StampFileTimes(out.path(), *when))
-    return Fail("cannot set the file times of the destination");
+  // The source's modification and access times, when the person keeps them; else the time of writing.
+  if (options.keepSourceTimes) {
+    const auto when = SourceFileTime(source);
+    if (!when || !StampFileTimes(out.path(), *when)) {
+      return DestinationFail("cannot set the file times in " + folder, errno);
+    }
+  }
   fs::rename(out.path(), dest, ec);
-  if (ec) return Fail("cannot rename the temporary file to " + dest.string() + ": " + ec.message());
+  if (ec) return DestinationFail("cannot rename into " + dest.string(), ec.value());
   out.Commit();
-  return WriteResult{true, {}};
+  return WriteResult{true, {}, false};
 }
 
 double ProbeWavDuration(const SourceFile& file) {
@@ -710,19 +723,45 @@ double ProbeWavDuration(const SourceFile& file) {
 
 std::optional<std::chrono::system_clock::time_point> SourceFileTime(const fs::path& path) {
   using namespace std::chrono;
-#if defined(__linux__) && defined(STATX_BTIME)
-  struct statx sx {};
-  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &sx) == 0) {
-    const auto& t = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime;
-    return system_clock::time_point(seconds(t.tv_sec));
-  }
-  return std::nullopt;
+#ifdef AIRFOLDEX_POSIX_TIMES
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return system_clock::time_point(
+      duration_cast<system_clock::duration>(seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec)));
 #else
   std::error_code ec;
   const auto t = fs::last_write_time(path, ec);
   if (ec) return std::nullopt;
-  return floor<seconds>(clock_cast<system_clock>(t));
+  return clock_cast<system_clock>(t);
 #endif
+}
+
+bool SyncWrittenFiles(const fs::path& folder) {
+#if defined(__linux__)
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = syncfs(fd) == 0;
+  close(fd);
+  return ok;
+#else
+  (void)folder;
+  return true;
+#endif
+}
+
+int RemoveStaleTemporaries(const fs::path& folder, fs::file_time_type olderThan) {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // Only names of our own pattern: ".afx-" and 16 hex digits, ".tmp".
+    if (name.size() != 25 || name.rfind(".afx-", 0) != 0 || name.substr(21) != ".tmp") continue;
+    if (name.find_first_not_of("0123456789abcdef", 5) != 21) continue;
+    std::error_code fileEc;
+    if (!it->is_regular_file(fileEc) || it->last_write_time(fileEc) >= olderThan || fileEc) continue;
+    if (fs::remove(it->path(), fileEc)) ++removed;
+  }
+  return removed;
 }
 
 bool StampFileTimes(const fs::path& path, std::chrono::system_clock::time_point when) {

@@ -78,23 +78,38 @@ using CopyProgress = std::function<void(uint64_t done, uint64_t total)>;
 
 struct WriteResult {
   bool ok = false;
-  std::string error;  // why it failed, for diagnostics
+  std::string error;              // why it failed, for diagnostics
+  bool destinationFault = false;  // the destination (its folder, the disk) failed, not the source
+};
+
+struct WriteOptions {
+  // The source's modification and access times go onto the destination; otherwise it keeps the
+  // time it was written.
+  bool keepSourceTimes = true;
 };
 
 // Writes dest under a temporary name in its folder: RIFF header, fmt chunk (and the source's fact
 // chunk for audio that is not plain PCM), the target's chunks, data chunk with the audio streamed
 // from source, a pad byte after odd audio, the trailing chunks, the chunks kept from the source;
-// the RIFF size is the file length - 8. Stamps the source's time on it and renames it
-// into place. On failure the temporary file is removed and dest is untouched.
+// the RIFF size is the file length - 8. Stamps the source's times on it (as the options say) and
+// renames it into place. On failure the temporary file is removed and dest is untouched; a failure
+// of the destination itself is marked, with what the system reported.
 WriteResult WriteDestinationWav(const std::filesystem::path& source, const std::filesystem::path& dest,
                                 const WaveFormat& format, const WavLayout& layout, const TargetChunks& chunks,
-                                const CopyProgress& progress = {});
+                                const CopyProgress& progress = {}, const WriteOptions& options = {});
+
+// Makes what was written into the folder's file system durable (one flush of the file system at
+// the end of a job). True when done or not needed on this system.
+bool SyncWrittenFiles(const std::filesystem::path& folder);
+
+// Removes our own temporary files (".afx-<16 hex digits>.tmp") that a killed run left in a folder,
+// when they are older than `olderThan`. Returns how many went.
+int RemoveStaleTemporaries(const std::filesystem::path& folder, std::filesystem::file_time_type olderThan);
 
 // Duration in seconds rounded to two decimals; 0 for a missing or empty file.
 double ProbeWavDuration(const SourceFile& file);
 
-// The creation time of a file where the system records one (statx birth time), otherwise its
-// modification time; whole seconds.
+// The modification time of a file.
 std::optional<std::chrono::system_clock::time_point> SourceFileTime(const std::filesystem::path& path);
 
 // Sets the access and modification time of an existing file. True when set.

@@ -324,6 +324,35 @@ TEST(Cli, KeepChunksKeepsWhatNoSystemDefines) {
   EXPECT_EQ(chunks(dir / "kept" / "a.wav"), "fmt  cart data bext ");
 }
 
+// A full disk stops the job at the first file that does not fit, says so with the system's words,
+// copies no source into FAILED and leaves no half-written file behind.
+TEST(Cli, RegressionAFullDestinationStopsTheJobAndBlamesNoSource) {
+  TempDir data, dir;
+  const fs::path full = dir / "full";
+  fs::create_directory(full);
+  if (RunCommand("mount -t tmpfs -o size=64k tmpfs " + Quote(full) + " 2>/dev/null") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here";
+  }
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { RunCommand("umount " + at.string() + " 2>/dev/null"); }
+  } unmount{full};
+  fs::create_directory(dir / "in");
+  for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+    WriteFileBytes(dir / "in" / name, test::MakePcmWav(test::PatternAudio(100000)));
+  }
+  const auto r = RunCli(data, "convert --from wav --to cart-chunk --source " + Quote(dir / "in") +
+                                  " --dest " + Quote(full) + " --log " + Quote(dir / "log.txt"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("The destination cannot be written (cannot write into " + full.string() +
+                       ": No space left on device). The job stops."),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(LastLine(r.out), "Job Aborted! Files Passed: 0 Failures: 1") << r.out;
+  EXPECT_FALSE(fs::exists(dir / "in" / "FAILED"));
+  EXPECT_TRUE(fs::is_empty(full));
+}
+
 TEST(Cli, ASettingsFileMayHoldTheRequestAndIsNeverWritten) {
   TempDir data, dir;
   fs::create_directory(dir / "in");
@@ -374,7 +403,7 @@ TEST(Cli, RefusalsOfTheConvertButtonExitWithTwo) {
   const Case cases[] = {
       {"--from DJB --to DJB" + folders + " --dest " + Quote(dir / "out"),
        "You haved picked the same TO and FROM formats."},
-      {"--from CART --to 'WAV/PCM'" + folders + " --dest " + Quote(dir / "IN"),
+      {"--from CART --to 'WAV/PCM'" + folders + " --dest " + Quote(dir / "." / "in" / ""),
        "Source Folder and Destination Folders can't be the same.\rPlease select two different folder."},
       {"--from CART --to 'WAV/PCM' --source " + Quote(dir / "in") + " --dest " + Quote(dir / "out") +
            " --log " + Quote(dir / "missing" / "log.txt"),

@@ -1,5 +1,6 @@
 // A source file is opened once for all of its metadata readers and once more for the audio copy,
-// as strace sees it: an independent count of what the program really does.
+// and what a job wrote is flushed to the disk once before its summary, as strace sees it: an
+// independent count of what the program really does.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,14 @@ using test::RunCommand;
 using test::TempDir;
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+int Calls(const std::string& trace, const std::string& call) {
+  int calls = 0;
+  std::istringstream in(trace);
+  std::string line;
+  while (std::getline(in, line)) calls += line.find(call + "(") != std::string::npos;
+  return calls;
+}
 
 int OpensOf(const std::string& trace, const fs::path& file) {
   int opens = 0;
@@ -36,21 +45,24 @@ TEST(SourceOpens, OnceForTheReadersAndOnceForTheAudio) {
   struct Case {
     const char* to;
     int opens;
+    int syncs;
   };
   // A cart chunk before the audio, LIST/INFO and DISP after it: every reader has something to find.
-  for (const Case& c : {Case{"PlayItLive", 2}, Case{"Generate Report Only", 1}}) {
+  for (const Case& c : {Case{"PlayItLive", 2, 1}, Case{"Generate Report Only", 1, 0}}) {
     SCOPED_TRACE(c.to);
     TempDir dir;
     fs::create_directory(dir / "src");
     const fs::path source = dir / "src" / "a-cart-rich.wav";
     fs::copy_file(test::FixtureDir() / "pairs" / "source" / "a-cart-rich.wav", source);
     const std::string command = "AIRFOLDEX_DATA=" + Quote(dir / "data") +
-                                " strace -f -qq -e trace=open,openat -o " + Quote(dir / "trace.txt") + " " +
-                                test::CliPath() + " convert --from CART --to '" + c.to + "' --source " +
+                                " strace -f -qq -e trace=open,openat,syncfs -o " + Quote(dir / "trace.txt") +
+                                " " + test::CliPath() + " convert --from CART --to '" + c.to + "' --source " +
                                 Quote(dir / "src") + " --dest " + Quote(dir / "dst") + " --log " +
                                 Quote(dir / "log.txt") + " --yes >/dev/null 2>&1";
     ASSERT_EQ(RunCommand(command), 0);
-    EXPECT_EQ(OpensOf(test::ReadFileBytes(dir / "trace.txt"), source), c.opens);
+    const std::string trace = test::ReadFileBytes(dir / "trace.txt");
+    EXPECT_EQ(OpensOf(trace, source), c.opens);
+    EXPECT_EQ(Calls(trace, "syncfs"), c.syncs);
   }
 }
 

@@ -77,9 +77,9 @@ TEST(JobStart, EachRefusalShowsItsMessageAndStartsNothing) {
        "CART", "WAV/PCM", "Auto Increment",
        "Can't both RENAME and AUTO INCREMENT.\rPlease select one or the other.", MessageButtons::OkCancel,
        true},
-      {"same folder",
-       [](StartHarness& h) { h.settings.DestinationFolder = ToUpperAscii(h.settings.SourceFolder); }, "CART",
-       "WAV/PCM", "Source/Destination Error",
+      // The same folder written another way.
+      {"same folder", [](StartHarness& h) { h.settings.DestinationFolder = h.settings.SourceFolder + "/./"; },
+       "CART", "WAV/PCM", "Source/Destination Error",
        "Source Folder and Destination Folders can't be the same.\rPlease select two different folder.",
        MessageButtons::OkCancel, true},
   };
@@ -115,6 +115,19 @@ TEST(JobStart, StoresTheSelectionsAndRunsTheJobBetweenLockAndUnlock) {
   const std::string log = ReadFileBytes(h.dir / "log.txt");
   EXPECT_EQ(log.substr(0, 2), "\r\n");
   EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+}
+
+// Folders are compared by what they are: two folders whose names differ in letter case only are
+// two folders where the file system says so, and a destination inside the source folder is fine.
+TEST(JobStart, FoldersThatDifferOnlyInLetterCaseAreTwoFolders) {
+  for (const char* dest : {"SRC", "src/converted"}) {
+    StartHarness h;
+    h.settings.DestinationFolder = (h.dir / dest).string();
+    fs::create_directories(h.settings.DestinationFolder);
+    const auto result = h.Click("CART", "WAV/PCM");
+    EXPECT_TRUE(result.Started) << dest << result.Refusal;
+    EXPECT_EQ(result.Outcome.Passed, 1) << dest;
+  }
 }
 
 TEST(JobStart, SameTextAnsweredOkGoesOnAndFileOptionsSkipTheQuestion) {

@@ -169,6 +169,29 @@ TEST(Job, LogFailuresOnlyLogsTheFailuresAndTheJobEndLine) {
   EXPECT_EQ(log.substr(log.size() - 4), "\r\n\r\n");
 }
 
+// A destination that cannot be written is not the sources' fault: the job stops at the first
+// file with the system's reason, and no source is copied into FAILED.
+TEST(Job, RegressionADestinationThatCannotBeWrittenStopsTheJob) {
+  JobHarness h;
+  for (const char* name : {"a.wav", "b.wav", "c.wav"})
+    WriteFileBytes(h.src() / name, test::MakePcmWav("abcd"));
+  fs::remove(h.dst());
+  WriteFileBytes(h.dst(), "a file where the destination folder should be");
+  h.ui.answers = {MessageAnswer::Yes};  // create it: that fails, and so does every write
+  const JobOutcome outcome = h.job.RunJob();
+  EXPECT_EQ(outcome.end, JobOutcome::End::Aborted);
+  EXPECT_EQ(outcome.Failed, 1);
+  EXPECT_EQ(outcome.Passed, 0);
+  EXPECT_NE(outcome.Stopped.find("cannot create a file in " + h.dst().string() + ": "), std::string::npos)
+      << outcome.Stopped;
+  EXPECT_FALSE(fs::exists(h.src() / "FAILED"));
+  for (const auto& m : h.ui.MessageTexts())
+    EXPECT_EQ(m.find("Likely Error in Source file"), std::string::npos) << m;
+  const std::string log = h.LogText();
+  EXPECT_NE(log.find("FAILED,a.wav"), std::string::npos) << log;
+  EXPECT_EQ(log.find("b.wav"), std::string::npos) << log;
+}
+
 TEST(Job, ATargetThatIsNotBuiltFailsEachFileWithAClearReport) {
   JobHarness h("WAV/PCM", "WideOrbit/Scott");
   WriteFileBytes(h.src() / "one.wav", test::MakePcmWav("abcd"));

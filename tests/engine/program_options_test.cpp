@@ -27,7 +27,7 @@ TEST(ProgramOptions, AnEmptySettingsFileGivesEveryDefault) {
   EXPECT_FALSE(o.Job.KeepOtherChunks);
   EXPECT_FALSE(o.Job.AutoIncrement);
   EXPECT_FALSE(o.Job.LevelActive);
-  EXPECT_TRUE(o.KeepDates);
+  EXPECT_TRUE(o.Job.KeepDates);
   EXPECT_EQ(o.Job.SourceNaming.FieldOrder, "123456");
   EXPECT_EQ(o.Job.DestinationNaming.FieldOrder, "1234567");
   EXPECT_EQ(o.Job.DestinationNaming.Separator, " - ");

@@ -582,6 +582,8 @@ TEST(WriteDestinationWav, FailuresLeaveNoTraces) {
   }
 }
 
+// "Keep Original Audio File Dates": the source's modification time (and access time), not its
+// creation time; without it, the time of writing.
 TEST(WriteDestinationWav, ReplacesAnExistingFileAndCarriesTheSourceTime) {
   TempDir dir;
   const auto source = dir / "src.wav";
@@ -602,11 +604,34 @@ TEST(WriteDestinationWav, ReplacesAnExistingFileAndCarriesTheSourceTime) {
   // The times are looked at before anything reads the file: reading may move its access time.
   struct stat st {};
   ASSERT_EQ(stat(dest.c_str(), &st), 0);
-  const auto epoch = std::chrono::duration_cast<std::chrono::seconds>(sourceTime->time_since_epoch()).count();
+  const auto epoch = std::chrono::duration_cast<std::chrono::seconds>(stamp.time_since_epoch()).count();
   EXPECT_EQ(st.st_mtime, epoch);
   EXPECT_EQ(st.st_atime, epoch);
   EXPECT_EQ(ReadFileBytes(dest).size(), 144u);
   EXPECT_FALSE(StampFileTimes(dir / "missing", stamp));
+
+  const auto before = std::chrono::system_clock::now() - std::chrono::seconds(1);
+  ASSERT_TRUE(WriteDestinationWav(source, dest, format, layout, {}, {}, WriteOptions{false}).ok);
+  ASSERT_EQ(stat(dest.c_str(), &st), 0);
+  EXPECT_GE(st.st_mtime, std::chrono::system_clock::to_time_t(before));
+}
+
+// A killed run leaves its temporary file; a later run removes ours (and only ours) when they are
+// older than the run.
+TEST(RemoveStaleTemporaries, OnlyOurOwnOldOnes) {
+  TempDir dir;
+  const std::vector<std::string> ours = {".afx-0123456789abcdef.tmp", ".afx-fedcba9876543210.tmp"};
+  const std::vector<std::string> others = {".afx-0123456789ABCDEF.tmp", ".afx-short.tmp", "song.wav",
+                                           "afx-0123456789abcdef.tmp"};
+  for (const auto& name : ours) WriteFileBytes(dir / name, "x");
+  for (const auto& name : others) WriteFileBytes(dir / name, "x");
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const auto& name : ours) fs::last_write_time(dir / name, old);
+  WriteFileBytes(dir / ".afx-1111111111111111.tmp", "a run going on now");
+  EXPECT_EQ(RemoveStaleTemporaries(dir.path(), fs::file_time_type::clock::now() - std::chrono::hours(1)), 2);
+  for (const auto& name : ours) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_TRUE(fs::exists(dir / ".afx-1111111111111111.tmp"));
 }
 
 TEST(ProbeWavDuration, RoundsToHundredths) {
