@@ -131,14 +131,16 @@ std::string JsonOf(const InspectedFile& f, const std::string& from) {
     const bool used = !CleanText(t.Id).empty();
     j += (k ? "," : "") + std::string("{\"slot\":") + std::to_string(k) +
          ",\"id\":" + JsonString(Cp1252ToUtf8(WithoutNuls(t.Id.view()))) +
-         ",\"value\":" + (used ? std::to_string(t.Value) : "null") + ",\"seconds\":" +
-         (used ? NumberText(GetTimerSeconds(r, fmt, std::string(t.Id.view()))) : "null") + "}";
+         ",\"value\":" + (used ? std::to_string(t.Value) : "null") +
+         ",\"seconds\":" + (used ? NumberText(GetTimerSeconds(r, fmt, std::string(t.Id.view()))) : "null") +
+         "}";
   }
   j += "],\"notes\":[";
   for (std::size_t k = 0; k < f.State.FileDiagnostics.size(); ++k) {
     const auto& d = f.State.FileDiagnostics[k];
-    j += (k ? "," : "") + std::string("{\"code\":") + JsonString(d.code) + ",\"chunk\":" + JsonString(d.chunk) +
-         ",\"offset\":" + std::to_string(d.offset) + ",\"text\":" + JsonString(d.text) + "}";
+    j += (k ? "," : "") + std::string("{\"code\":") + JsonString(d.code) +
+         ",\"chunk\":" + JsonString(d.chunk) + ",\"offset\":" + std::to_string(d.offset) +
+         ",\"text\":" + JsonString(d.text) + "}";
   }
   return j + "]}";
 }
@@ -173,10 +175,12 @@ void PrintText(const InspectedFile& f, const std::string& from) {
   for (const auto& tag : kListInfoTags) {
     const std::string& value = f.State.ListInfo.Get(tag.tag);
     if (value.empty()) continue;
-    std::printf("%s%.*s  %s\n", label, static_cast<int>(tag.tag.size()), tag.tag.data(), Cp1252ToUtf8(value).c_str());
+    std::printf("%s%.*s  %s\n", label, static_cast<int>(tag.tag.size()), tag.tag.data(),
+                Cp1252ToUtf8(value).c_str());
     label = "            ";
   }
-  if (!f.State.Disp.DispText.empty()) std::printf("  disp      %s\n", Cp1252ToUtf8(f.State.Disp.DispText).c_str());
+  if (!f.State.Disp.DispText.empty())
+    std::printf("  disp      %s\n", Cp1252ToUtf8(f.State.Disp.DispText).c_str());
   for (const auto& m : f.Messages) std::printf("  message   %s\n", m.c_str());
   if (!f.Readable) {
     std::printf("  record    none: the \"%s\" chain does not accept this file\n\n", from.c_str());
@@ -223,13 +227,15 @@ int RunInspect(const std::vector<std::string>& args) {
   if (parsed.Positional().empty()) return UsageError(kInspect, "inspect needs at least one file.");
   const std::string fromName = parsed.Value("from").value_or("cart");
   const auto from = FindEntryByName(FormatList::From, fromName);
-  const auto to = parsed.Has("to") ? FindEntryByName(FormatList::To, *parsed.Value("to")) : std::optional<int>(-1);
+  const auto to =
+      parsed.Has("to") ? FindEntryByName(FormatList::To, *parsed.Value("to")) : std::optional<int>(-1);
   if (!from || !to) {
     const FormatList list = !from ? FormatList::From : FormatList::To;
     const std::string name = !from ? fromName : *parsed.Value("to");
     std::string message = "Unknown " + std::string(!from ? "FROM" : "TO") + " system \"" + name + "\".";
     if (const auto near = NearestEntry(list, name)) {
-      message += " Did you mean \"" + std::string(Entries(list)[static_cast<std::size_t>(*near)].name) + "\"?";
+      message +=
+          " Did you mean \"" + std::string(Entries(list)[static_cast<std::size_t>(*near)].name) + "\"?";
     }
     return UsageError(kInspect, message + " airfoldex-cli formats --long lists them.");
   }
@@ -241,6 +247,11 @@ int RunInspect(const std::vector<std::string>& args) {
     std::error_code ec;
     if (!std::filesystem::exists(UserPath(file), ec)) {
       std::fprintf(stderr, "%s: No such file\n", file.c_str());
+      status = kExitFailures;
+      continue;
+    }
+    if (!std::filesystem::is_regular_file(UserPath(file), ec)) {
+      std::fprintf(stderr, "%s: not a regular file\n", file.c_str());
       status = kExitFailures;
       continue;
     }

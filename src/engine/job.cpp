@@ -46,10 +46,15 @@ void ApplyTextReplacements(JobContext&) {}
 
 int Job::ListSourceFiles() {
   listing_.clear();
+  notAFile_.clear();
   const auto& settings = ctx_.settings;
   if (!settings.SourceFolder.empty()) {
-    for (auto& name : ListFilesSorted(UserPath(settings.SourceFolder))) {
-      if (Listable(ctx_.source().files, name)) listing_.push_back(std::move(name));
+    // Entries that look like audio but are no files (a folder named x.wav, a dangling link, a
+    // named pipe) are listed too, so that each gets a line that says what it is.
+    for (auto& entry : ListEntriesSorted(UserPath(settings.SourceFolder))) {
+      if (!Listable(ctx_.source().files, entry.name)) continue;
+      listing_.push_back(std::move(entry.name));
+      notAFile_.push_back(std::move(entry.notAFile));
     }
   }
   ctx_.ui.ShowSourceCount(static_cast<int>(listing_.size()));
@@ -275,7 +280,12 @@ void Job::ConvertFile(int index) {
   // A source system or an option that this version lacks fails every file with a report that
   // names it (shown once per job).
   const std::vector<std::string> missing = NotAvailable();
-  if (!missing.empty()) {
+  const std::string& notAFile = notAFile_[static_cast<std::size_t>(index)];
+  if (!notAFile.empty()) {
+    s.File.FailureReason = "not a regular file but " + notAFile;
+    s.File.FileResult = false;
+    s.File.FileResultSet = true;
+  } else if (!missing.empty()) {
     for (const auto& what : missing) {
       ctx_.Guard(5, [&] { throw ProcessError(errnum::kFormatNotAvailable, what); });
     }
@@ -318,7 +328,7 @@ void Job::ConvertFile(int index) {
     });
   } else {
     ++failed_;
-    s.File.CopyToFailed = true;
+    s.File.CopyToFailed = notAFile.empty();  // there is nothing to copy
     ctx_.Guard(21, [&] {
       ui.SetStatusText("Couldn't convert file!");
       if (!LogOutcome(ctx_, false)) logWriteFailed_ = true;

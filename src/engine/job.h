@@ -64,6 +64,7 @@ class Job {
 
   JobContext ctx_;
   std::vector<std::string> listing_;
+  std::vector<std::string> notAFile_;  // for each listed name: what it is when it is no file
   std::atomic<bool> abort_{false};
   bool aborted_ = false;
   bool declined_ = false;

@@ -41,6 +41,31 @@ std::vector<std::string> ListFilesSorted(const fs::path& folder) {
   return names;
 }
 
+std::vector<FolderEntry> ListEntriesSorted(const fs::path& folder) {
+  std::vector<FolderEntry> entries;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return entries;
+  for (const auto& entry : it) {
+    FolderEntry e{entry.path().filename().string(), {}};
+    std::error_code statusEc;
+    const auto status = fs::status(entry.path(), statusEc);  // follows links
+    if (statusEc || !fs::exists(status)) {
+      e.notAFile = "a link that leads nowhere";
+    } else if (fs::is_directory(status)) {
+      e.notAFile = "a folder";
+    } else if (fs::is_fifo(status)) {
+      e.notAFile = "a named pipe";
+    } else if (!fs::is_regular_file(status)) {
+      e.notAFile = "a device or socket";
+    }
+    entries.push_back(std::move(e));
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return NameOrderLess(a.name, b.name); });
+  return entries;
+}
+
 fs::path FindCaseInsensitive(const fs::path& folder, const std::string& name) {
   std::error_code ec;
   const fs::path exact = folder / name;

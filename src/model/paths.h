@@ -23,6 +23,16 @@ std::string BaseKeyOf(std::string_view fileName);
 // upper-cased names so that runs are repeatable. Empty when the folder cannot be read.
 std::vector<std::string> ListFilesSorted(const std::filesystem::path& folder);
 
+// An entry of a folder and, when it is not a regular file (or a link to one), what it is instead:
+// "a folder", "a link that leads nowhere", "a named pipe", "a device or socket".
+struct FolderEntry {
+  std::string name;
+  std::string notAFile;  // empty for a regular file
+};
+
+// Every entry of a folder, regular files or not, in the order of ListFilesSorted.
+std::vector<FolderEntry> ListEntriesSorted(const std::filesystem::path& folder);
+
 // folder/name when it exists; otherwise the first entry of the folder whose name matches without
 // regard to letter case; otherwise folder/name as given.
 std::filesystem::path FindCaseInsensitive(const std::filesystem::path& folder, const std::string& name);

@@ -84,20 +84,27 @@ void CopyOwnership(const std::filesystem::path& from, const std::filesystem::pat
 
 }  // namespace
 
+// Only a regular file is opened: a folder is refused, and opening a named pipe would wait for a
+// writer that may never come.
+void RefuseWhatIsNotAFile(const std::string& path, ErrorSource source) {
+  std::error_code ec;
+  const auto status = fs::status(path, ec);
+  if (ec || !fs::exists(status) || fs::is_regular_file(status)) return;  // missing: fopen says so
+  if (fs::is_directory(status)) RaiseFileError(source, EISDIR, path);
+  Raise(source, kErrPathFileAccess, "Path/File access error: " + path + " is not a regular file");
+}
+
 File File::OpenRead(const std::string& path, ErrorSource source) {
+  RefuseWhatIsNotAFile(path, source);
   errno = 0;
   std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
   if (!f) RaiseFileError(source, path.empty() ? ENOENT : errno, path);
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    std::fclose(f);
-    RaiseFileError(source, EISDIR, path);
-  }
   LockOrClose(f, false, source, path);
   return File(f, path, source);
 }
 
 File File::OpenReadWrite(const std::string& path, ErrorSource source) {
+  RefuseWhatIsNotAFile(path, source);
   errno = 0;
   std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r+b");
   if (!f) RaiseFileError(source, path.empty() ? ENOENT : errno, path);

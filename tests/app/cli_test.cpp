@@ -1,6 +1,7 @@
 // End-to-end runs of airfoldex-cli as a person or a script would start it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -351,6 +352,21 @@ TEST(Cli, RegressionAFullDestinationStopsTheJobAndBlamesNoSource) {
   EXPECT_EQ(LastLine(r.out), "Job Aborted! Files Passed: 0 Failures: 1") << r.out;
   EXPECT_FALSE(fs::exists(dir / "in" / "FAILED"));
   EXPECT_TRUE(fs::is_empty(full));
+}
+
+// What is not a regular file is refused at once: a named pipe would otherwise wait for a writer.
+TEST(Cli, RegressionInspectAndTagsRefuseWhatIsNoFile) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder.mp3");
+  for (const std::string& args : {"inspect " + Quote(dir / "pipe.wav"), "tags " + Quote(dir / "pipe.wav"),
+                                 "tags " + Quote(dir / "folder.mp3")}) {
+    std::string out;
+    EXPECT_EQ(RunCommand("timeout 10 " + Cli() + " " + args + " 2>&1", &out), 1) << args << out;
+    EXPECT_TRUE(out.find("not a regular file") != std::string::npos ||
+                out.find("Path/File access error") != std::string::npos)
+        << args << out;
+  }
 }
 
 TEST(Cli, ASettingsFileMayHoldTheRequestAndIsNeverWritten) {

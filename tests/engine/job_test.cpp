@@ -1,6 +1,7 @@
 #include "engine/job.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "model/paths.h"
 #include "support/job_bench.h"
@@ -190,6 +191,31 @@ TEST(Job, RegressionADestinationThatCannotBeWrittenStopsTheJob) {
   const std::string log = h.LogText();
   EXPECT_NE(log.find("FAILED,a.wav"), std::string::npos) << log;
   EXPECT_EQ(log.find("b.wav"), std::string::npos) << log;
+}
+
+// Entries of the source folder that look like audio but are no files each get a FAILED line that
+// says what they are; nothing waits on a named pipe, and nothing is copied into FAILED.
+TEST(Job, RegressionEntriesThatAreNoFilesAreLoggedWithWhatTheyAre) {
+  JobHarness h;
+  WriteFileBytes(h.src() / "a-good.wav", test::MakePcmWav("abcd"));
+  fs::create_directory(h.src() / "b-folder.wav");
+  fs::create_symlink(h.src() / "nowhere", h.src() / "c-dangling.wav");
+  fs::create_symlink(h.src() / "d-loop.wav", h.src() / "d-loop.wav");
+  ASSERT_EQ(mkfifo((h.src() / "e-pipe.wav").c_str(), 0600), 0);
+  const JobOutcome outcome = h.job.RunJob();
+  EXPECT_EQ(outcome.Passed, 1);
+  EXPECT_EQ(outcome.Failed, 4);
+  const std::string log = h.LogText();
+  for (const char* name : {"b-folder.wav", "c-dangling.wav", "d-loop.wav", "e-pipe.wav"}) {
+    EXPECT_NE(log.find(std::string("FAILED,") + name + "," + name), std::string::npos) << name << "\n" << log;
+  }
+  std::vector<std::string> reasons;
+  for (const auto& r : h.ui.reports) reasons.push_back(r.reason);
+  EXPECT_EQ(reasons,
+            (std::vector<std::string>{
+                "", "not a regular file but a folder", "not a regular file but a link that leads nowhere",
+                "not a regular file but a link that leads nowhere", "not a regular file but a named pipe"}));
+  EXPECT_FALSE(fs::exists(h.src() / "FAILED"));
 }
 
 TEST(Job, ATargetThatIsNotBuiltFailsEachFileWithAClearReport) {

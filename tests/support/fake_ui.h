@@ -34,6 +34,7 @@ class FakeUi final : public UserInterface {
                : (buttons == MessageButtons::OkCancel ? MessageAnswer::Cancel : MessageAnswer::Ok);
   }
   void SetStatusText(std::string_view text) override { statuses.emplace_back(text); }
+  void FileFinished(const FileReport& report) override { reports.push_back(report); }
   void SetFileProgress(int, int) override {}
   void SetOverallProgress(int value, int) override { overall = value; }
   void YieldToUi() override {
@@ -57,6 +58,7 @@ class FakeUi final : public UserInterface {
   }
 
   std::vector<ShownMessage> messages;
+  std::vector<FileReport> reports;
   std::deque<MessageAnswer> answers;
   std::vector<std::string> statuses;
   int overall = -1;
