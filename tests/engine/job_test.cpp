@@ -238,8 +238,9 @@ TEST(Job, ListsTheFilesOfTheSourceSystemInNameOrder) {
   const Case cases[] = {
       {"MP3", {"a.MP3", "b.mp3"}},
       {"Maestro", {"c.DAF"}},
-      {"Use CSV file to populate Meta-Data", {"b.mts", "D.wav", "e.WAV"}},
-      {"CART", {"D.wav", "e.WAV"}},
+      // A folder named like a WAV is listed too, to be logged as what it is.
+      {"Use CSV file to populate Meta-Data", {"b.mts", "D.wav", "e.WAV", "sub.wav"}},
+      {"CART", {"D.wav", "e.WAV", "sub.wav"}},
   };
   for (const auto& c : cases) {
     JobHarness h(c.from, "WAV/PCM");
