@@ -180,6 +180,26 @@ void BuildScot(JobContext&) {}
 
 }  // namespace
 
+void DropTimersOutsideTheAudio(JobContext& ctx) {
+  auto& s = ctx.session;
+  // Maestro timers hold seconds, not sample frames; a format without a block has no frames.
+  if (ctx.source().defaultCart == DefaultCartStyle::Maestro || s.Format.BlockAlign == 0) return;
+  const int64_t frames = static_cast<int64_t>(s.Layout.AudioBytes / s.Format.BlockAlign);
+  // The end timers are written in whole seconds, rounded up: a second past the audio is its end.
+  const int64_t last = frames + static_cast<int64_t>(s.Format.SamplesPerSec);
+  for (std::size_t slot = 0; slot < s.Cart.PostTimers.size(); ++slot) {
+    auto& t = s.Cart.PostTimers[slot];
+    if (CleanText(t.Id).empty() || (t.Value >= 0 && t.Value <= last)) continue;
+    ctx.session.FileDiagnostics.push_back(
+        Diagnostic{"timer-outside-audio", "cart", 0,
+                   "post timer " + std::to_string(slot) + " (" + CleanText(t.Id) + ") at " +
+                       NumberText(static_cast<double>(t.Value) / s.Format.SamplesPerSec) +
+                       " s lies outside the audio (" +
+                       NumberText(static_cast<double>(frames) / s.Format.SamplesPerSec) + " s); dropped"});
+    t = CartTimer{};
+  }
+}
+
 void ApplySimianListStore(JobContext& ctx) {
   auto& s = ctx.session;
   if (!s.Flags.ListFound) return;
@@ -347,6 +367,10 @@ void AcquireSource(JobContext& ctx) {
 
   // Steps 11 to 15: the source system's own store.
   if (source.applyStore) ctx.Guard(source.storeStep, [&] { source.applyStore(ctx); });
+
+  // A timer before the audio or far past it (a 74-hour intro on a 1-second item) is damage, not a
+  // time: no destination or log gets it.
+  if (s.Flags.WavIdentified) DropTimersOutsideTheAudio(ctx);
 }
 
 }  // namespace airfoldex

@@ -19,6 +19,10 @@ void AcquireLate(JobContext& ctx);
 // The default record for the current file (the ID3 form for sources with ID3 values).
 bool BuildDefaultRecord(JobContext& ctx, bool id3Form);
 
+// Drops the post timers of the record that lie before the audio or more than a second past its
+// end, noting each.
+void DropTimersOutsideTheAudio(JobContext& ctx);
+
 // What the LIST/INFO record rules and builders need to know of the current file.
 ListInfoRecordInputs CurrentListInfoInputs(const JobContext& ctx);
 

@@ -157,6 +157,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     if (IsRivendellProducer(s.Cart) && from.plainWav && to.plainCart) RivendellUserDef(ctx);
     PrepareCartForWrite(s.Cart);
     if (to.adjust) to.adjust(ctx);
+    DropTimersOutsideTheAudio(ctx);
     if (to.before) chunks.before = to.before(ctx);
     if (to.after) chunks.after = to.after(ctx);
     if (to.sidecar) to.sidecar(ctx);

@@ -25,9 +25,9 @@ std::string RichSource() {
   SetFixedTextNulPadded(r.Title, "Caf\xE9 Sessions");
   SetFixedTextNulPadded(r.Artist, "The Night Crew");
   SetFixedTextNulPadded(r.CutID, "MUS1234");
-  SetFixedTextNulPadded(r.UserDef, ":04/0:01/F");
+  SetFixedTextNulPadded(r.UserDef, ":01/0:01/F");
   SetFixedText(r.PostTimers[0].Id, "INT ");
-  r.PostTimers[0].Value = 4 * 8000;
+  r.PostTimers[0].Value = 1 * 8000;
   SetFixedText(r.PostTimers[2].Id, "AUDe");
   r.PostTimers[2].Value = 2 * 8000;
 
@@ -125,7 +125,7 @@ TEST(CliInspect, JsonCarriesTheAgreedKeys) {
       "assert o['from']=='CART' and o['flags']['CartFound'] and o['flags']['ListFound']\n"
       "assert o['record']['Title']=='Caf\\u00e9 Sessions' and 'LevelReference' in o['record']\n"
       "t=o['timers'][0]\n"
-      "assert (t['slot'],t['id'],t['value'],t['seconds'])==(0,'INT ',32000,4),t\n"
+      "assert (t['slot'],t['id'],t['value'],t['seconds'])==(0,'INT ',8000,1),t\n"
       "assert o['timers'][7]=={'slot':7,'id':'','value':None,'seconds':None},o['timers'][7]\n";
   WriteFileBytes(dir / "check.py", check);
   std::string result;

@@ -341,6 +341,27 @@ TEST(Conversion, OtherChunksAreKeptOnRequestAfterTheAudio) {
   }
 }
 
+// A timer before the audio or far past its end is damage: it reaches neither the destination nor
+// the log, and the file says why.
+TEST(Conversion, RegressionTimersOutsideTheAudioAreDropped) {
+  CartRecord r = SampleCart();                // 12 s of audio
+  r.PostTimers[0].Value = 10 * 3600 * 44100;  // a 10-hour intro
+  r.PostTimers[3].Value = -5 * 44100;         // a segue before the start
+  Conversion c("CART", "CART Chunk");
+  ASSERT_EQ(c.Run("t.wav", BuildWav(RenderCartChunk(r), kAudio, "")).Passed, 1);
+  CartRecord back;
+  ASSERT_TRUE(FindCartAtStart(SourceFile(c.Out("t.wav")), back));
+  EXPECT_EQ(back.PostTimers[0], CartTimer{});
+  EXPECT_EQ(back.PostTimers[3], CartTimer{});
+  EXPECT_EQ(back.PostTimers[2].Value, 12 * 44100);  // the audio's end stays
+  const std::string log = c.Log();
+  EXPECT_NE(log.find(",:00,0:00,0:12,"), std::string::npos) << log;
+  EXPECT_EQ(log.find('-'), std::string::npos) << "no negative time: " << log;
+  int dropped = 0;
+  for (const auto& d : c.session.FileDiagnostics) dropped += d.code == "timer-outside-audio";
+  EXPECT_EQ(dropped, 2);
+}
+
 TEST(Conversion, RealBroadcastWavsConvertAndReadBack) {
   const auto source = test::CorpusDir() / "wavefile" / "cc_0101.wav";
   CartRecord original;
