@@ -241,8 +241,7 @@ int RunTags(const std::vector<std::string>& args) {
       for (const auto& [field, value] : sets) {
         if (!ApplySet(field, value, v1, v2)) return kExitRefused;
       }
-      v2.Update();
-      v1.Update();
+      tags.Update();  // both tags, or neither
       v1.setMP3File(file);  // show what the file now holds
       v2.setMP3File(file);
     }

@@ -15,6 +15,7 @@
 #include "bytes.h"
 #include "errors.h"
 #include "file_io.h"
+#include "id3v2_tag.h"
 #include "text.h"
 
 namespace tagwell {
@@ -75,12 +76,15 @@ void cMP3ID3v1::setMP3File(const std::string& path) {
   }
 }
 
-void cMP3ID3v1::Update() {
-  io::File file = io::File::OpenReadWrite(mp3File_, ErrorSource::kID3v1);
+void cMP3ID3v1::Update() { WriteTo(mp3File_); }
+
+void cMP3ID3v1::WriteTo(const std::string& path) const {
+  io::File file = io::File::OpenReadWrite(path, ErrorSource::kID3v1);
   const uint64_t size = file.Size();
-  if (size == 0) {
+  // Only an MP3 gets a tag appended: a WAV or any other file would no longer be what it was.
+  if (size == 0 || !id3v2::HasMpegAudio(file)) {
     file.Close();
-    Raise(ErrorSource::kID3v1, kErrNotValidMp3, mp3File_ + " is not a valid MP3 file.");
+    Raise(ErrorSource::kID3v1, kErrNotValidMp3, path + " is not a valid MP3 file.");
   }
   if (size <= kTagSize) return;
 

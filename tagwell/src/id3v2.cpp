@@ -311,12 +311,14 @@ std::string cMP3ID3v2::FrameValue(const std::string& frame, int n) const {
   return HostValue(e.values[static_cast<std::size_t>(n - 1)]);
 }
 
-void cMP3ID3v2::Update() {
+void cMP3ID3v2::Update() { WriteTo(impl_->path); }
+
+void cMP3ID3v2::WriteTo(const std::string& path) const {
   std::vector<id3v2::RawFrame> frames;
   for (const auto& e : impl_->store) {
     for (const auto& f : e.values) frames.push_back({e.id, f.body, f.status, f.format});
   }
-  id3v2::WriteTag(impl_->path, id3v2::RenderTag(frames));
+  id3v2::WriteTag(path, id3v2::RenderTag(frames));
 }
 
 cMP3Tags::cMP3Tags() = default;
@@ -330,6 +332,24 @@ void cMP3Tags::Init() {
 void cMP3Tags::DeInit() {
   id3v1_.reset();
   id3v2_.reset();
+}
+
+void cMP3Tags::Update() {
+  if (!id3v1_ || !id3v2_) Raise(ErrorSource::kID3v2, kErrInvalidArgument, "Invalid procedure call");
+  const std::string path = id3v2_->MP3File();
+  if (path != id3v1_->MP3File()) {
+    Raise(ErrorSource::kID3v2, kErrInvalidArgument, "Both tags must name the same file");
+  }
+  // The original stays locked and untouched while a copy takes both tags; the copy replaces it.
+  io::File file = io::File::OpenReadWrite(path, ErrorSource::kID3v2);
+  if (!id3v2::HasMpegAudio(file)) {
+    file.Close();
+    Raise(ErrorSource::kID3v2, kErrNotValidMp3, path + " is not a valid MP3 file.");
+  }
+  io::ReplaceHead(file, "", 0, [&](const std::filesystem::path& copy) {
+    id3v2_->WriteTo(copy.string());
+    id3v1_->WriteTo(copy.string());
+  });
 }
 
 const char* LibraryVersion() { return "0.1.0"; }

@@ -202,7 +202,35 @@ bool LooksLikeFrameStart(std::string_view data, std::size_t at) {
   return data[at] == '\0' || IsValidId(data.substr(at, 4));
 }
 
+// A frame header at `offset` followed by the next frame of the same stream (or the end of the file).
+bool AudioFrameAt(io::File& file, uint64_t offset) {
+  const uint64_t size = file.Size();
+  if (offset >= size) return false;
+  const std::string window = file.ReadAt(offset, 4);
+  return window.size() == 4 && FirstAudioFrame(file, offset, window, size) == 0;
+}
+
+// The version byte and the size the header claims, uncut: the tag area up to that length must lie
+// in the file for the claim to be checked against what follows it.
+uint64_t ClaimedSpan(io::File& file, const TagLocation& loc) {
+  return SpanFromHeader(file.ReadAt(loc.offset, kHeaderSize));
+}
+
 }  // namespace
+
+bool HasMpegAudio(io::File& file) {
+  // The search starts after an ID3v2 tag at the start, however large its pictures.
+  const TagLocation loc = ReadTag(file).location;
+  const uint64_t from = loc.found && loc.offset == 0 ? loc.occupied : 0;
+  constexpr uint64_t kSearch = 1 << 20;  // junk before the audio is rarely more than a few KiB
+  const uint64_t size = file.Size();
+  for (uint64_t start = from; start < size && start - from < kSearch; start += kWindowStep) {
+    const std::string window = file.ReadAt(start, kWindow);
+    if (FirstAudioFrame(file, start, window, size) != std::string::npos) return true;
+    if (start + window.size() >= size) break;
+  }
+  return false;
+}
 
 TagLocation FindTag(io::File& file) {
   const uint64_t size = file.Size();
@@ -433,11 +461,28 @@ void WriteTag(const std::string& path, std::string tag, const io::BeforeReplace&
     std::copy(w.data().begin(), w.data().end(), tag.begin() + 6);
   };
 
-  // Only a tag that starts the file is rewritten where it stands, and only within the space it really
-  // occupies. A tag further in lies behind bytes of unknown purpose; the new tag goes first instead.
+  // A tag whose frames stop at damage (a bad frame id, a size written the 2.4 way) before the end its
+  // header claims: the rest of the claimed area is tag when the audio starts where the claim ends,
+  // and audio under a wrong size when it starts where the frames stop. When it starts at neither,
+  // where the tag ends is unknown: replacing it could leave tag bytes before the audio (players
+  // then find none) or go over audio, so the file stays as it is.
+  TagLocation tagArea = loc;
   const bool atStart = loc.found && loc.offset == 0;
-  if (atStart && loc.occupied >= tag.size() && loc.occupied - kHeaderSize <= bytes::kMaxSyncsafe) {
-    setSize(loc.occupied);
+  if (atStart && loc.span != 0 && loc.occupied < loc.span) {
+    const uint64_t claimed = ClaimedSpan(file, loc);
+    if (claimed == loc.span && AudioFrameAt(file, loc.offset + claimed)) {
+      tagArea.occupied = claimed;
+    } else if (!AudioFrameAt(file, loc.offset + loc.occupied)) {
+      Raise(ErrorSource::kID3v2, kErrDamagedTag,
+            "The ID3v2 tag of " + path +
+                " is damaged and where it ends is unclear; the file was left as it is.");
+    }
+  }
+  if (!HasMpegAudio(file)) {
+    Raise(ErrorSource::kID3v2, kErrNotValidMp3, path + " is not a valid MP3 file.");
+  }
+  if (atStart && tagArea.occupied >= tag.size() && tagArea.occupied - kHeaderSize <= bytes::kMaxSyncsafe) {
+    setSize(tagArea.occupied);
     file.WriteAt(loc.offset, tag);
     file.Close();
     return;
@@ -447,7 +492,7 @@ void WriteTag(const std::string& path, std::string tag, const io::BeforeReplace&
   setSize(area);
   // An old tag at the start gives way to the new one, every byte after the space it really occupied
   // kept; one found further in stays where it is.
-  const uint64_t keepFrom = atStart ? loc.occupied : 0;
+  const uint64_t keepFrom = atStart ? tagArea.occupied : 0;
   io::ReplaceHead(file, tag, keepFrom, beforeReplace);
 }
 

@@ -60,6 +60,10 @@ struct ReadResult {
 // bytes in the audio never do.
 TAGWELL_EXPORT TagLocation FindTag(io::File& file);
 
+// True when MPEG audio frames (a frame header with the next frame's header one frame length on)
+// start within the first MiB after an ID3v2 tag at the start of the file (or after its start).
+TAGWELL_EXPORT bool HasMpegAudio(io::File& file);
+
 // Finds and reads the tag. Frames that do not fit the tag, sizes beyond the file and other damage end
 // or skip frames; they never fail the read.
 TAGWELL_EXPORT ReadResult ReadTag(io::File& file);
@@ -77,12 +81,15 @@ TAGWELL_EXPORT std::vector<RawFrame> ParseFrames(int version, uint8_t flags, std
 // frames are written with their own flag bytes and body as they stand.
 TAGWELL_EXPORT std::string RenderTag(const std::vector<RawFrame>& frames);
 
-// Puts a rendered tag into the file: over the existing tag when that tag starts the file and the new
-// one fits the space it really occupies (the rest of that space becomes zero padding), otherwise into
-// a tag area of the next multiple of 2,048 bytes above the tag's length, written at the start of a
-// copy of the file that replaces it. The copy keeps every byte from the end of the space an old tag at
-// the file's start really occupied; a tag found further in is kept as it stands, with all around it.
-// The file is locked against other writers meanwhile.
+// Puts a rendered tag into the file, which must hold MPEG audio (else kErrNotValidMp3). A tag at the
+// start whose frames stop at damage before the end its header claims is replaced up to that end
+// when the audio starts there, up to the damage when the audio starts there, and otherwise not at
+// all (kErrDamagedTag, the file unchanged). Then: over the existing tag when that tag starts the file and the
+// new one fits the space it really occupies (the rest of that space becomes zero padding), otherwise into a
+// tag area of the next multiple of 2,048 bytes above the tag's length, written at the start of a copy of the
+// file that replaces it. The copy keeps every byte from the end of the space an old tag at the file's start
+// really occupied; a tag found further in is kept as it stands, with all around it. The file is locked
+// against other writers meanwhile.
 TAGWELL_EXPORT void WriteTag(const std::string& path, std::string tag,
                              const io::BeforeReplace& beforeReplace = {});
 

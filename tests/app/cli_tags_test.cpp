@@ -90,5 +90,120 @@ TEST(CliTags, RefusesBadRequestsAndReportsTagwellErrors) {
       << missing.out;
 }
 
+std::string Syncsafe(uint32_t n) {
+  return {static_cast<char>((n >> 21) & 0x7F), static_cast<char>((n >> 14) & 0x7F),
+          static_cast<char>((n >> 7) & 0x7F), static_cast<char>(n & 0x7F)};
+}
+
+std::string Be32(uint32_t n) {
+  return {static_cast<char>(n >> 24), static_cast<char>((n >> 16) & 0xFF), static_cast<char>((n >> 8) & 0xFF),
+          static_cast<char>(n & 0xFF)};
+}
+
+// The audio of a real MP3 (mutagen's silence-44-s.mp3 after its 1,314-byte tag).
+std::string RealAudio() { return ReadFileBytes(CorpusDir() / "mutagen" / "silence-44-s.mp3").substr(1314); }
+
+// A version 2.3 tag whose declared size covers a title, a frame with a damaged id and 100 KB after it.
+std::string DamagedTag(uint32_t declaredBody) {
+  std::string body = "TIT2" + Be32(4) + std::string(2, '\0') + std::string("\0Old", 4) +
+                     "\x01"
+                     "BAD" +
+                     Be32(100000) + std::string(2, '\0') + std::string(100000, 'A');
+  body.resize(std::max<std::size_t>(body.size(), declaredBody), '\0');
+  return "ID3\x03" + std::string(2, '\0') + Syncsafe(declaredBody) + body.substr(0, declaredBody);
+}
+
+std::string Decoded(const fs::path& mp3) {
+  std::string samples;
+  RunCommand("mpg123 -q -s " + Quote(mp3) + " 2>/dev/null", &samples);
+  return samples;
+}
+
+// A damaged frame inside a tag used to make the tag seem to end at the damage: the 100 KB after it
+// stayed between the new tag and the audio, and players found no audio. The whole declared area is
+// replaced when the audio starts where it ends; when it starts neither there nor at the damage, the
+// file is left as it is.
+TEST(CliTags, RegressionADamagedTagNeverHidesTheAudio) {
+  if (!test::HaveProgram("mpg123")) GTEST_SKIP() << "mpg123 is not installed";
+  TempDir dir;
+  const std::string audio = RealAudio();
+  const fs::path mp3 = dir / "damaged.mp3";
+  const uint32_t body = 4 + 4 + 2 + 4 + 4 + 4 + 2 + 100000;
+  test::WriteFileBytes(mp3, DamagedTag(body) + audio);
+  const std::string before = Decoded(mp3);
+  ASSERT_FALSE(before.empty());
+  const auto r = Tags(Quote(mp3) + " --set title=New", true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(HasLine(r.out, "ID3v2.Title: New")) << r.out;
+  EXPECT_EQ(Decoded(mp3), before);
+  // The audio follows the new tag directly, up to its ID3v1 tag (the last 128 bytes, rewritten).
+  const std::string after = ReadFileBytes(mp3);
+  const std::string frames = audio.substr(0, audio.size() - 128);
+  EXPECT_TRUE(after.compare(after.size() - audio.size(), frames.size(), frames) == 0);
+  EXPECT_EQ(after.size(), 10 + body + audio.size()) << "the new tag takes the whole declared area";
+
+  // A real tag damaged at each of its frames: whatever Tagwell decides, the audio decodes the same.
+  const std::string real = ReadFileBytes(CorpusDir() / "mutagen" / "silence-44-s.mp3");
+  for (const std::size_t frame : {25, 43, 58, 89, 120, 154}) {
+    for (const char* damage : {"\x01", "\x7F"}) {
+      SCOPED_TRACE(frame);
+      std::string mutated = real;
+      mutated[frame] = damage[0];
+      const fs::path m = dir / "mutated.mp3";
+      test::WriteFileBytes(m, mutated);
+      const std::string decoded = Decoded(m);
+      Tags(Quote(m) + " --set title=New --set artist=Someone");
+      EXPECT_TRUE(Decoded(m) == decoded);
+    }
+  }
+
+  // The declared size ends inside the 100 KB: neither there nor at the damage does audio start.
+  const fs::path unclear = dir / "unclear.mp3";
+  test::WriteFileBytes(unclear, DamagedTag(50000) + std::string(50030, 'A') + audio);
+  const std::string original = ReadFileBytes(unclear);
+  const auto refused = Tags(Quote(unclear) + " --set title=New", true);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("is damaged and where it ends is unclear"), std::string::npos) << refused.out;
+  EXPECT_EQ(ReadFileBytes(unclear), original);
+}
+
+// Only MP3s are written: a broadcast WAV, an empty file and random bytes are refused as they are.
+TEST(CliTags, RegressionOnlyFilesWithMpegAudioAreWritten) {
+  TempDir dir;
+  const std::pair<const char*, std::string> files[] = {
+      {"broadcast.wav", test::MakePcmWav(test::PatternAudio(4000))},
+      {"empty.mp3", ""},
+      {"random.mp3", test::PatternAudio(20000)},
+  };
+  for (const auto& [name, bytes] : files) {
+    test::WriteFileBytes(dir / name, bytes);
+    const auto r = Tags(Quote(dir / name) + " --set title=X", true);
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_NE(r.out.find("is not a valid MP3 file."), std::string::npos) << name << r.out;
+    EXPECT_EQ(ReadFileBytes(dir / name), bytes) << name;
+  }
+}
+
+// Both tags or neither: a disk with no room left fails the update before either tag is written.
+TEST(CliTags, RegressionAnUpdateIsAllOrNothing) {
+  TempDir dir;
+  const fs::path full = dir / "full";
+  fs::create_directory(full);
+  if (RunCommand("mount -t tmpfs -o size=256k tmpfs " + Quote(full) + " 2>/dev/null") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here";
+  }
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { RunCommand("umount " + at.string() + " 2>/dev/null"); }
+  } unmount{full};
+  const fs::path mp3 = full / "song.mp3";
+  fs::copy_file(CorpusDir() / "mutagen" / "silence-44-s.mp3", mp3);  // its tag has room for a title
+  RunCommand("dd if=/dev/zero of=" + Quote(full / "filler") + " bs=4k 2>/dev/null");
+  const std::string original = ReadFileBytes(mp3);
+  const auto r = Tags(Quote(mp3) + " --set title=Changed --set comment=Both", true);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(ReadFileBytes(mp3), original);
+}
+
 }  // namespace
 }  // namespace airfoldex

@@ -107,7 +107,8 @@ TEST(ID3v1, AFileOf128BytesOrLessIsNeverTaggedNorWritten) {
     EXPECT_FALSE(v1.HasID3v1Tag());
     EXPECT_EQ(v1.Title(), "");
     v1.setTitle("Changed");
-    v1.Update();
+    // No MPEG audio fits in 128 bytes: nothing to tag, and the file stays as it was.
+    EXPECT_THROW(v1.Update(), tagwell::Error);
     EXPECT_EQ(ReadFileBytes(dir / "small.mp3"), content);
   }
 }

@@ -37,10 +37,13 @@ inline std::string Tag(int version, std::string_view frames, std::size_t padding
          std::string(frames) + std::string(padding, '\0');
 }
 
-// Audio bytes that begin with an MPEG-1 Layer III frame header and hold no "ID3".
+// Audio bytes: MPEG-1 Layer III frames (128 kbit/s, 44.1 kHz: 417 bytes each, every one starting
+// with its header) that hold no "ID3".
 inline std::string Audio(std::size_t length = 5000) {
-  std::string a = "\xFF\xFB\x90\x64" + airfoldex::test::PatternAudio(length - 4);
+  constexpr std::size_t kFrame = 417;
+  std::string a = airfoldex::test::PatternAudio(length);
   for (std::size_t at = a.find("ID3"); at != std::string::npos; at = a.find("ID3")) a[at] = 'X';
+  for (std::size_t at = 0; at + 4 <= a.size(); at += kFrame) a.replace(at, 4, "\xFF\xFB\x90\x64");
   return a;
 }
 

@@ -49,6 +49,8 @@ inline constexpr long kErrDiskFull = 61;
 inline constexpr long kErrPermissionDenied = 70;
 inline constexpr long kErrPathFileAccess = 75;
 inline constexpr long kErrNotValidMp3 = -2147217407;  // 0x80041001: "<path> is not a valid MP3 file."
+// 0x80041002: the ID3v2 tag is damaged so that where it ends is unknown; nothing was written.
+inline constexpr long kErrDamagedTag = -2147217406;
 
 // The name of a genre number: "Blues" for 0 ... "Synth Pop" for 147; empty for 123 and above 147.
 TAGWELL_EXPORT std::string GenreName(int genre);
@@ -83,11 +85,14 @@ class TAGWELL_EXPORT cMP3ID3v1 {
   std::string GenreName(int genre) const { return tagwell::GenreName(genre); }
 
   // Writes the values into the file: over the existing tag, or appended after the last byte. A file
-  // of 128 bytes or less is left as it is; an empty file raises kErrNotValidMp3.
+  // of 128 bytes or less is left as it is; a file without MPEG audio (empty, a WAV, anything else)
+  // raises kErrNotValidMp3 and is left as it is.
   void Update();
 
  private:
+  friend class cMP3Tags;
   void Reset();
+  void WriteTo(const std::string& path) const;
 
   std::string mp3File_;
   bool hasTag_ = false;
@@ -181,10 +186,13 @@ class TAGWELL_EXPORT cMP3ID3v2 {
   // new one fits into the space it really occupies (frames and zero padding), otherwise into a copy
   // of the file with a larger tag area at its start that then replaces the file; the audio is never
   // written over. On failure the file keeps its earlier content. Reading and writing lock the file
-  // against other writers; a lock held elsewhere for over a second raises Permission denied.
+  // against other writers; a lock held elsewhere for over a second raises Permission denied. A file
+  // without MPEG audio raises kErrNotValidMp3; a damaged tag whose end is unknown kErrDamagedTag.
   void Update();
 
  private:
+  friend class cMP3Tags;
+  void WriteTo(const std::string& path) const;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
@@ -202,6 +210,11 @@ class TAGWELL_EXPORT cMP3Tags {
 
   cMP3ID3v1* cID3v1() const { return id3v1_.get(); }
   cMP3ID3v2* cID3v2() const { return id3v2_.get(); }
+
+  // Writes both tags into the file they were read from in one step: into a copy of the file that
+  // replaces it only once both are in place, so a failure of either leaves the file byte for byte
+  // as it was. Both objects must name the same file.
+  void Update();
 
   // The control has no visible interface; it keeps its size of 512 x 512 twips whatever it is given.
   static constexpr int kSizeTwips = 512;
