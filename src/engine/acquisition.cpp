@@ -247,12 +247,12 @@ void AcquireSource(JobContext& ctx) {
   Diagnostics* diag = &s.FileDiagnostics;
 
   // Step 5: the kind of file. A WAV source (or a .mts one where the system lists them) and a .daf
-  // source are opened once here for all of their readers; the audio copy reads the file again.
+  // source are opened once here for all of their readers and the copy of the audio.
   const bool isWav =
       EndsWithNoCase(x, "wav") || (source.files == SourceFiles::WavAndMts && EndsWithNoCase(x, "mts"));
   const bool isDaf = !isWav && EndsWithNoCase(x, "daf");
-  std::optional<SourceFile> opened;
-  if (isWav || isDaf) opened.emplace(s.File.SourcePath);
+  if (isWav || isDaf) s.Source = std::make_unique<SourceFile>(s.File.SourcePath);
+  const std::unique_ptr<SourceFile>& opened = s.Source;
   if (isWav) {
     const SourceFile& file = *opened;
     // Step 6: identification and the cart chunk; a file without one gets the default record.

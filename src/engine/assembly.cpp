@@ -175,8 +175,12 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     ctx.ui.SetFileProgress(total ? static_cast<int>(done * 100 / total) : 100, 100);
     ctx.ui.YieldToUi();
   };
-  const WriteResult written = WriteDestinationWav(source, destination, s.Format, s.Layout, chunks, progress,
-                                                  WriteOptions{ctx.settings.KeepDates});
+  // The file the acquisition read, unless this is another one.
+  std::unique_ptr<SourceFile> another;
+  if (!s.Source || s.Source->path() != source) another = std::make_unique<SourceFile>(source);
+  const WriteResult written =
+      WriteDestinationWav(another ? *another : *s.Source, destination, s.Format, s.Layout, chunks, progress,
+                          WriteOptions{ctx.settings.KeepDates});
   if (written.ok) return -1;
   if (written.destinationFault) {
     // The source is not at fault: no "Likely Error in Source file", and the driver stops the job.

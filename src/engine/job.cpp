@@ -307,6 +307,7 @@ void Job::ConvertFile(int index) {
     ctx_.step = 16;
     if (abort_) {
       // Neither passed nor failed.
+      s.Source.reset();
       report.result = FileReport::Result::Skipped;
       ui.FileFinished(report);
       return;
@@ -324,14 +325,14 @@ void Job::ConvertFile(int index) {
     ctx_.Guard(20, [&] {
       ui.SetStatusText("Conversion of " + name + " was Successful.");
       ui.YieldToUi();
-      if (!LogOutcome(ctx_, true)) logWriteFailed_ = true;
+      if (!LogOutcome(ctx_, true, *log_)) logWriteFailed_ = true;
     });
   } else {
     ++failed_;
     s.File.CopyToFailed = notAFile.empty();  // there is nothing to copy
     ctx_.Guard(21, [&] {
       ui.SetStatusText("Couldn't convert file!");
-      if (!LogOutcome(ctx_, false)) logWriteFailed_ = true;
+      if (!LogOutcome(ctx_, false, *log_)) logWriteFailed_ = true;
     });
   }
   // A destination that cannot be written is no fault of the source: it is not copied, and the job
@@ -348,6 +349,7 @@ void Job::ConvertFile(int index) {
     }
   });
 
+  s.Source.reset();  // the file is done with: nothing holds it open between files or after the job
   report.result = s.File.FileResult ? FileReport::Result::Passed : FileReport::Result::Failed;
   report.destination = s.File.DestinationPath.filename().string();
   if (!s.File.FileResult) {
@@ -360,7 +362,7 @@ void Job::EndJob(JobOutcome& outcome) {
   auto& settings = ctx_.settings;
   auto& ui = ctx_.ui;
   ctx_.Guard(22, [&] {
-    if (!AppendLogLine(UserPath(settings.LogPath), "", ui)) logWriteFailed_ = true;
+    if (!log_->Append("", ui)) logWriteFailed_ = true;
     RemoveEmptyFailedFolder(UserPath(settings.SourceFolder));
     // What the log calls a success is on the disk before the summary says so.
     if (passed_ > 0 && ctx_.target().writesFile) SyncWrittenFiles(UserPath(settings.DestinationFolder));
@@ -418,6 +420,7 @@ JobOutcome Job::RunJob() {
   const Prep prep = Prepare(outcome);
   if (prep == Prep::Return) return outcome;
 
+  log_ = std::make_unique<ResultsLog>(UserPath(ctx_.settings.LogPath));
   if (prep == Prep::Continue) {
     const int n = static_cast<int>(listing_.size()) - 1;
     for (int i = 0; i <= n;) {
@@ -434,6 +437,7 @@ JobOutcome Job::RunJob() {
     }
   }
   EndJob(outcome);
+  log_.reset();
   outcome.Stopped = stopped_;
   outcome.Declined = declined_;
   outcome.Refusal = refusal_;

@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/job_context.h"
+#include "engine/results_log.h"
 
 namespace airfoldex {
 
@@ -63,6 +65,7 @@ class Job {
   void EndJob(JobOutcome& outcome);
 
   JobContext ctx_;
+  std::unique_ptr<ResultsLog> log_;  // open while the job runs
   std::vector<std::string> listing_;
   std::vector<std::string> notAFile_;  // for each listed name: what it is when it is no file
   std::atomic<bool> abort_{false};

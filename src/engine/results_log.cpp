@@ -30,19 +30,47 @@ void JobContext::ReportProcessError(int number, std::string_view description) {
                  MessageIcon::Critical, MessageButtons::Ok);
 }
 
-bool AppendLogLine(const fs::path& logPath, std::string_view text, UserInterface& ui) {
-  const std::string line = CleanText(text) + "\r\n";
-  errno = 0;
-  std::ofstream out(logPath, std::ios::binary | std::ios::app);
-  if (out) out.write(line.data(), static_cast<std::streamsize>(line.size()));
-  if (out) out.close();
-  if (out) return true;
-  const std::string reason = errno != 0 ? std::strerror(errno) : "cannot write the file";
+namespace {
+
+std::FILE* OpenForAppending(const fs::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"ab");
+#else
+  return std::fopen(path.c_str(), "ab");
+#endif
+}
+
+bool ReportLogProblem(int error, UserInterface& ui) {
+  const std::string reason = error != 0 ? std::strerror(error) : "cannot write the file";
   ui.ShowMessage(
       "Airfoldex-Write Log Problem",
       "Error:" + std::to_string(errnum::kPathFileAccess) + " Path/File access error (" + reason + ")",
       MessageIcon::Critical, MessageButtons::Ok);
   return false;
+}
+
+}  // namespace
+
+bool ResultsLog::Append(std::string_view text, UserInterface& ui) {
+  const std::string line = CleanText(text) + "\r\n";
+  errno = 0;
+  if (!file_) file_ = OpenForAppending(path_);
+  if (file_ && std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0) {
+    return true;
+  }
+  const int error = errno;
+  Close();
+  return ReportLogProblem(error, ui);
+}
+
+void ResultsLog::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+bool AppendLogLine(const fs::path& logPath, std::string_view text, UserInterface& ui) {
+  ResultsLog log(logPath);
+  return log.Append(text, ui);
 }
 
 namespace {
@@ -185,9 +213,9 @@ std::string BuildOutcomeLine(const JobContext& ctx, bool success) {
          segue + "," + length + "," + LogField(s.Log.LogEnding) + "," + GeneralDateText(ctx.clock.Now());
 }
 
-bool LogOutcome(JobContext& ctx, bool success) {
+bool LogOutcome(JobContext& ctx, bool success, ResultsLog& log) {
   const std::string line = BuildOutcomeLine(ctx, success);
-  return line.empty() || AppendLogLine(UserPath(ctx.settings.LogPath), line, ctx.ui);
+  return line.empty() || log.Append(line, ctx.ui);
 }
 
 bool CopyToFailedFolder(const fs::path& sourceFolder, std::string_view fileName) {

@@ -3,6 +3,7 @@
 // The results log (one comma-separated line per file), the log values of a file, the FAILED
 // folder, and the report of unexpected errors during a job.
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,6 +21,24 @@ bool AppendLogLine(const std::filesystem::path& logPath, std::string_view text, 
 // Right after the conversion step of every target but the report: the ending from UserDef.
 void SetLogEndingAfterConversion(Session& session);
 
+// The results log of one job, held open from its first line to the end of the job, so that a line
+// costs one write. Every line reaches the file before Append returns. A line that cannot be
+// written is reported as AppendLogLine reports it, and the next line opens the file again.
+class ResultsLog {
+ public:
+  explicit ResultsLog(std::filesystem::path path) : path_(std::move(path)) {}
+  ~ResultsLog() { Close(); }
+  ResultsLog(const ResultsLog&) = delete;
+  ResultsLog& operator=(const ResultsLog&) = delete;
+
+  bool Append(std::string_view text, UserInterface& ui);
+  void Close();
+
+ private:
+  std::filesystem::path path_;
+  std::FILE* file_ = nullptr;
+};
+
 // Works out the file's intro, segue, length and ending for its log line, and the UserDef it shows.
 void ComputeLogValues(JobContext& ctx);
 
@@ -29,7 +48,7 @@ std::string BuildOutcomeLine(const JobContext& ctx, bool success);
 
 // Builds the outcome line and appends it to the log. False when a line was due and could not be
 // written.
-bool LogOutcome(JobContext& ctx, bool success);
+bool LogOutcome(JobContext& ctx, bool success, ResultsLog& log);
 
 // Copies a failed source into <source folder>/FAILED, replacing a file of that name. True when
 // copied; a failure is silent.

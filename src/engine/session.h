@@ -13,6 +13,7 @@
 // record, the destination assembly renders the record, the log reads the record.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "model/wave_format.h"
 #include "riff/disp.h"
 #include "riff/list_info.h"
+#include "riff/source_file.h"
 #include "riff/wav.h"
 
 namespace airfoldex {
@@ -62,8 +64,8 @@ struct FileState {
   bool RecordBuilt = false;
   bool CopyToFailed = false;
   bool CsvRecordMissing = false;
-  bool TimersRebuilt = false;  // the destination assembly rebuilt the post timers
-  std::string FailureReason;   // why the file failed, as first known (UTF-8)
+  bool TimersRebuilt = false;    // the destination assembly rebuilt the post timers
+  std::string FailureReason;     // why the file failed, as first known (UTF-8)
   std::string DestinationFault;  // the destination could not be written: what the system said
   // The record's UserDef as the log line shows it, once the log values are worked out.
   std::optional<std::string> LogUserDef;
@@ -84,6 +86,9 @@ struct Session {
   ApeValues Ape;
   MaestroLogTexts Maestro;
   Diagnostics FileDiagnostics;  // what the readers and steps of the current file skipped or repaired
+  // The current source, opened once by the acquisition for its readers and for the copy of its
+  // audio; closed when the file is done.
+  std::unique_ptr<SourceFile> Source;
 
   // Blanks what belongs to one file.
   void BeginFile() {
@@ -97,6 +102,7 @@ struct Session {
     Ape = ApeValues{};
     Maestro = MaestroLogTexts{};
     FileDiagnostics.clear();
+    Source.reset();
   }
 };
 

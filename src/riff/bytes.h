@@ -127,4 +127,33 @@ inline bool IsPrintableId(std::string_view id) {
   return true;
 }
 
+// Where the chunk id `id` (four bytes) first occurs in `bytes` at or after `from`, optionally
+// ignoring ASCII case; npos when nowhere. It runs over kilobytes of audio for every file, so the
+// candidates are found by the library's memchr (the first letter in each case), not byte by byte.
+inline std::size_t FindId(std::string_view bytes, std::string_view id, std::size_t from = 0,
+                          bool ignoreCase = false) {
+  constexpr std::size_t n = 4;
+  if (id.size() != n || bytes.size() < n || from > bytes.size() - n) return std::string_view::npos;
+  if (!ignoreCase) return bytes.find(id, from);
+  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  const auto same = [&](std::size_t at) {
+    for (std::size_t k = 0; k < n; ++k) {
+      if (lower(bytes[at + k]) != lower(id[k])) return false;
+    }
+    return true;
+  };
+  const char first[2] = {lower(id[0]), upper(id[0])};
+  std::size_t next[2] = {bytes.find(first[0], from), bytes.find(first[1], from)};
+  const std::size_t last = bytes.size() - n;
+  while (true) {
+    const int k = next[0] <= next[1] ? 0 : 1;
+    const std::size_t at = next[k];
+    if (at == std::string_view::npos || at > last) return std::string_view::npos;
+    if (same(at)) return at;
+    next[k] = bytes.find(first[k], at + 1);
+    if (first[0] == first[1]) next[1 - k] = next[k];
+  }
+}
+
 }  // namespace airfoldex::bytes

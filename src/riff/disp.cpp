@@ -22,8 +22,8 @@ void Note(Diagnostics* diag, std::string code, uint64_t offset, std::string text
 // The file offset of the first "DISP" within the window [from, from + kWindow).
 std::optional<uint64_t> FindDisp(const SourceFile& file, uint64_t from) {
   const std::string window = file.Read(from, kWindow);
-  const std::size_t hit = window.find("DISP");
-  if (hit == std::string::npos) return std::nullopt;
+  const std::size_t hit = bytes::FindId(window, "DISP");
+  if (hit == std::string_view::npos) return std::nullopt;
   return from + hit;
 }
 

@@ -70,15 +70,8 @@ std::optional<uint64_t> FindInfoList(const SourceFile& file, uint64_t from, bool
   const std::size_t hits = std::min<std::size_t>(window.size(), kWindow);
   std::size_t pos = 0;
   while (pos < hits) {
-    std::size_t hit = std::string::npos;
-    for (std::size_t i = pos; i < hits && i + 4 <= window.size(); ++i) {
-      const std::string_view id(window.data() + i, 4);
-      if (ignoreCase ? EqualsNoCase(id, "LIST") : id == "LIST") {
-        hit = i;
-        break;
-      }
-    }
-    if (hit == std::string::npos) return std::nullopt;
+    const std::size_t hit = bytes::FindId(window, "LIST", pos, ignoreCase);
+    if (hit == std::string_view::npos || hit >= hits) return std::nullopt;
     if (window.size() >= hit + 12 && std::string_view(window).substr(hit + 8, 4) == "INFO") return from + hit;
     pos = hit + 8;
   }

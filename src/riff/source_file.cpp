@@ -1,9 +1,17 @@
 #include "riff/source_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "riff/bytes.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define AIRFOLDEX_POSIX_READS 1
+#endif
 
 namespace airfoldex {
 
@@ -15,10 +23,25 @@ namespace {
 // first 8 KiB) and the last 48 KiB (cart, LIST and DISP near the end) of a file.
 constexpr uint64_t kHeadWindow = 80 * 1024;
 constexpr uint64_t kTailWindow = 48 * 1024;
+constexpr uint64_t kHeadStep = 16 * 1024;
+// The first tail read holds the two 8 KiB windows searched back from the end and the byte before.
+constexpr uint64_t kTailStep = 16 * 1024 + 16;
 
 }  // namespace
 
 SourceFile::SourceFile(const fs::path& path) : path_(path) {
+#ifdef AIRFOLDEX_POSIX_READS
+  // One look at the entry first: opening a FIFO or a device to read could wait forever.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // What was opened is what counts: the name may have changed hands since the look.
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  size_ = static_cast<uint64_t>(st.st_size);
+  modified_ = st.st_mtim;
+  device_ = static_cast<uint64_t>(st.st_dev);
+  inode_ = static_cast<uint64_t>(st.st_ino);
+#else
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return;
   const auto size = fs::file_size(path, ec);
@@ -26,17 +49,48 @@ SourceFile::SourceFile(const fs::path& path) : path_(path) {
   in_.open(path, std::ios::binary);
   if (!in_) return;
   size_ = size;
+#endif
+  tail_.start = size_;
   open_ = true;
+}
+
+bool SourceFile::IsSameFile(const fs::path& other) const {
+  if (!open_) return false;
+#ifdef AIRFOLDEX_POSIX_READS
+  struct stat st {};
+  return ::stat(other.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == device_ &&
+         static_cast<uint64_t>(st.st_ino) == inode_;
+#else
+  std::error_code ec;
+  return fs::equivalent(path_, other, ec);
+#endif
+}
+
+SourceFile::~SourceFile() {
+#ifdef AIRFOLDEX_POSIX_READS
+  if (fd_ >= 0) ::close(fd_);
+#endif
 }
 
 std::string SourceFile::ReadFromDisk(uint64_t offset, uint64_t n) const {
   if (!open_ || offset >= size_) return {};
   const uint64_t count = std::min(n, size_ - offset);
   std::string out(static_cast<std::size_t>(count), '\0');
+#ifdef AIRFOLDEX_POSIX_READS
+  std::size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t r = ::pread(fd_, out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  out.resize(got);
+#else
   in_.clear();
   in_.seekg(static_cast<std::streamoff>(offset));
   in_.read(out.data(), static_cast<std::streamsize>(count));
   out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0)));
+#endif
   return out;
 }
 
@@ -45,20 +99,27 @@ const SourceFile::Window* SourceFile::Cached(uint64_t offset, uint64_t n) const 
     return offset >= w.start && offset - w.start <= w.bytes.size() &&
            n <= w.bytes.size() - (offset - w.start);
   };
-  const uint64_t end = offset + std::min(n, size_ - std::min(offset, size_));
+  const uint64_t end = offset + n;
+  // The windows grow in steps as far as the readers look, so a small file costs a small read.
   if (end <= kHeadWindow) {
-    if (!head_.loaded) {
-      head_.bytes = ReadFromDisk(0, kHeadWindow);
-      head_.loaded = true;
+    if (head_.bytes.size() < end) {
+      const uint64_t grown = std::min({kHeadWindow, size_, (end + kHeadStep - 1) / kHeadStep * kHeadStep});
+      const std::string more = ReadFromDisk(head_.bytes.size(), grown - head_.bytes.size());
+      if (more.size() != grown - head_.bytes.size()) return nullptr;
+      head_.bytes += more;
     }
     if (holds(head_)) return &head_;
   }
-  const uint64_t tailStart = size_ > kTailWindow ? size_ - kTailWindow : 0;
-  if (offset >= tailStart) {
-    if (!tail_.loaded) {
-      tail_.start = tailStart;
-      tail_.bytes = ReadFromDisk(tailStart, kTailWindow);
-      tail_.loaded = true;
+  const uint64_t tailLimit = size_ > kTailWindow ? size_ - kTailWindow : 0;
+  if (offset >= tailLimit) {
+    if (offset < tail_.start) {
+      // Steps counted back from the end, so the first read ends exactly at the end of the file.
+      const uint64_t back = (size_ - offset + kTailStep - 1) / kTailStep * kTailStep;
+      const uint64_t from = std::max(tailLimit, size_ > back ? size_ - back : 0);
+      const std::string more = ReadFromDisk(from, tail_.start - from);
+      if (more.size() != tail_.start - from) return nullptr;
+      tail_.bytes = more + tail_.bytes;
+      tail_.start = from;
     }
     if (holds(tail_)) return &tail_;
   }

@@ -1,11 +1,13 @@
 #pragma once
 
-// A source file opened once, for reading only, and shared by every reader of the file. Reads
+// A source file opened once, for reading only, and shared by every reader of the file and by the
+// copy of its audio. Reads
 // past its end give short results, never errors. The first and the last bytes, where the readers
 // look for their chunks, are kept in memory after the first read there, so the searches of the
 // chunk units cost no further reads of the disk.
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +18,7 @@ namespace airfoldex {
 class SourceFile {
  public:
   explicit SourceFile(const std::filesystem::path& path);
+  ~SourceFile();
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;
 
@@ -23,6 +26,15 @@ class SourceFile {
   bool open() const { return open_; }
   uint64_t size() const { return size_; }
   const std::filesystem::path& path() const { return path_; }
+
+  // Whether `other` names this very file (under another name, through a link, spelled otherwise).
+  bool IsSameFile(const std::filesystem::path& other) const;
+#if defined(__unix__) || defined(__APPLE__)
+  // For the audio copy, which reads the same opened file: the descriptor and the modification
+  // time as the file was opened.
+  int descriptor() const { return fd_; }
+  const std::timespec& modified() const { return modified_; }
+#endif
 
   // Up to n bytes from offset; fewer at the end of the file, none past it or after a read error.
   std::string Read(uint64_t offset, uint64_t n) const;
@@ -34,14 +46,20 @@ class SourceFile {
   struct Window {
     uint64_t start = 0;
     std::string bytes;
-    bool loaded = false;
   };
   std::string ReadFromDisk(uint64_t offset, uint64_t n) const;
   // The cached window that holds all of [offset, offset + n), loading it on first use.
   const Window* Cached(uint64_t offset, uint64_t n) const;
 
   std::filesystem::path path_;
+#if defined(__unix__) || defined(__APPLE__)
+  int fd_ = -1;
+  std::timespec modified_{};
+  uint64_t device_ = 0;
+  uint64_t inode_ = 0;
+#else
   mutable std::ifstream in_;
+#endif
   uint64_t size_ = 0;
   bool open_ = false;
   mutable Window head_;

@@ -1,13 +1,15 @@
 #include "riff/wav.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
-#include <random>
 #include <string_view>
 #include <system_error>
 
@@ -40,6 +42,8 @@ constexpr uint64_t kJunkScanSpan = 8192;
 // Chunks followed from the fmt chunk to the data chunk when the chunk list is damaged.
 constexpr int kMaxFollowChunks = 64;
 constexpr std::size_t kCopyBlock = 1 << 20;
+// The kernel copies this much between two looks at the progress (and the Abort click).
+constexpr std::size_t kKernelCopyBlock = 8 << 20;
 
 void Note(Diagnostics* diag, std::string code, std::string chunk, uint64_t offset, std::string text) {
   if (diag) diag->push_back(Diagnostic{std::move(code), std::move(chunk), offset, std::move(text)});
@@ -423,9 +427,15 @@ double ProbeBySearch(const SourceFile& file) {
   return bytesPerSecond ? static_cast<double>(size) / static_cast<double>(bytesPerSecond) : 0;
 }
 
-std::string HexSuffix() {
-  std::random_device rd;
-  const uint64_t v = (static_cast<uint64_t>(rd()) << 32) ^ rd();
+// Sixteen hex digits for a temporary name. Uniqueness comes from the clock and the name asked for;
+// a name already taken is refused by the exclusive create and the next attempt draws again.
+std::string HexSuffix(const fs::path& dest, int attempt) {
+  uint64_t v = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+               (std::hash<std::string>{}(dest.string()) * 31) ^ static_cast<uint64_t>(attempt);
+  // splitmix64's finaliser spreads neighbouring clock readings over all the digits.
+  v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  v = (v ^ (v >> 27)) * 0x94d049bb133111ebULL;
+  v ^= v >> 31;
   char buf[17];
   std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
   return buf;
@@ -440,6 +450,57 @@ std::FILE* OpenNewFile(const fs::path& path) {
 #endif
 }
 
+// The source as the audio copy reads it: the file the metadata readers opened, read at offsets
+// (elsewhere than POSIX, a stream of its own on it).
+class AudioSource {
+ public:
+  explicit AudioSource(const SourceFile& file) : file_(file) {
+#ifndef AIRFOLDEX_POSIX_TIMES
+    if (file.open()) in_.open(file.path(), std::ios::binary);
+#endif
+  }
+  AudioSource(const AudioSource&) = delete;
+  AudioSource& operator=(const AudioSource&) = delete;
+
+  bool open() const {
+#ifdef AIRFOLDEX_POSIX_TIMES
+    return file_.open();
+#else
+    return file_.open() && in_.is_open();
+#endif
+  }
+  uint64_t size() const { return file_.size(); }
+#ifdef AIRFOLDEX_POSIX_TIMES
+  int fd() const { return file_.descriptor(); }
+#endif
+
+  // Exactly n bytes from offset into buffer; false when the file ends or cannot be read first.
+  bool ReadAt(uint64_t offset, char* buffer, std::size_t n) {
+#ifdef AIRFOLDEX_POSIX_TIMES
+    while (n > 0) {
+      const ssize_t got = ::pread(fd(), buffer, n, static_cast<off_t>(offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      buffer += got;
+      offset += static_cast<uint64_t>(got);
+      n -= static_cast<std::size_t>(got);
+    }
+    return true;
+#else
+    in_.clear();
+    in_.seekg(static_cast<std::streamoff>(offset));
+    in_.read(buffer, static_cast<std::streamsize>(n));
+    return static_cast<std::size_t>(in_.gcount()) == n;
+#endif
+  }
+
+ private:
+  const SourceFile& file_;
+#ifndef AIRFOLDEX_POSIX_TIMES
+  std::ifstream in_;
+#endif
+};
+
 // A destination file under construction: a temporary name in the destination folder, removed
 // unless committed.
 class TempOutput {
@@ -448,10 +509,12 @@ class TempOutput {
     const fs::path folder = dest.parent_path().empty() ? fs::path(".") : dest.parent_path();
     // A short fixed name, so that destination names near the file-system limit still fit.
     for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
-      path_ = folder / (".afx-" + HexSuffix() + ".tmp");
+      path_ = folder / (".afx-" + HexSuffix(dest, attempt) + ".tmp");
       file_ = OpenNewFile(path_);
     }
     created_ = file_ != nullptr;
+    // A buffer of our own: the stream then never asks the system how large its blocks are.
+    if (file_) std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
   }
   ~TempOutput() {
     Close();
@@ -473,6 +536,8 @@ class TempOutput {
     return ok;
   }
   uint64_t written() const { return written_; }
+  // Bytes that went into the file past the stream (a copy by the kernel).
+  void Count(uint64_t n) { written_ += n; }
   bool Close() {
     if (!file_) return true;
     const bool ok = std::fclose(file_) == 0;
@@ -483,6 +548,7 @@ class TempOutput {
 
  private:
   fs::path path_;
+  std::array<char, 16 * 1024> buffer_{};
   std::FILE* file_ = nullptr;
   uint64_t written_ = 0;
   bool created_ = false;
@@ -494,6 +560,72 @@ WriteResult Fail(std::string text) { return WriteResult{false, std::move(text), 
 // A failure of the destination (its folder, the disk): says what the system reported.
 WriteResult DestinationFail(const std::string& what, int error) {
   return WriteResult{false, what + ": " + (error != 0 ? std::strerror(error) : "unknown error"), true};
+}
+
+// Errors of a copy that belong to the destination rather than to the source.
+bool IsDestinationError(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS || error == EACCES ||
+         error == EPERM;
+}
+
+enum class Copied { kAll, kSourceEnded, kSourceError, kDestinationError };
+
+// Copies `length` bytes of the source from `offset` to the end of the destination. The kernel copies
+// them itself where it can (copy_file_range, what cp does: no pass through this program's memory);
+// where it refuses (another file system, an old kernel) large blocks are read and written. `error`
+// receives the system's error number of a failure.
+Copied CopyRange(AudioSource& source, uint64_t offset, uint64_t length, TempOutput& out, std::string& buffer,
+                 const std::function<void(uint64_t)>& copied, int& error) {
+  error = 0;
+  uint64_t done = 0;
+#if defined(__linux__)
+  if (std::fflush(out.file()) != 0) {
+    error = errno;
+    return Copied::kDestinationError;
+  }
+  const int dst = fileno(out.file());
+  bool kernel = true;
+  while (done < length && kernel) {
+    loff_t in = static_cast<loff_t>(offset + done);
+    const auto want = static_cast<std::size_t>(std::min<uint64_t>(length - done, kKernelCopyBlock));
+    const ssize_t got = copy_file_range(source.fd(), &in, dst, nullptr, want, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                    errno == EBADF || errno == ETXTBSY)) {
+      kernel = false;
+      break;
+    }
+    if (got < 0) {
+      error = errno;
+      return IsDestinationError(error) ? Copied::kDestinationError : Copied::kSourceError;
+    }
+    if (got == 0) return Copied::kSourceEnded;
+    done += static_cast<uint64_t>(got);
+    out.Count(static_cast<uint64_t>(got));
+    if (copied) copied(done);
+  }
+  // What follows goes through the stream again, at the file's end.
+  if (fseeko(out.file(), static_cast<off_t>(out.written()), SEEK_SET) != 0) {
+    error = errno;
+    return Copied::kDestinationError;
+  }
+#endif
+  while (done < length) {
+    // The buffer is made only when it is needed: the kernel's copy needs none.
+    if (buffer.size() < std::min<uint64_t>(kCopyBlock, length - done)) {
+      buffer.resize(static_cast<std::size_t>(std::min<uint64_t>(kCopyBlock, length - done)));
+    }
+    const auto want = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), length - done));
+    if (!source.ReadAt(offset + done, buffer.data(), want)) return Copied::kSourceEnded;
+    errno = 0;
+    if (!out.Write(std::string_view(buffer.data(), want))) {
+      error = errno;
+      return Copied::kDestinationError;
+    }
+    done += want;
+    if (copied) copied(done);
+  }
+  return Copied::kAll;
 }
 
 // Chunks whose meaning the system knows: the container's own, padding, and the metadata chunks
@@ -596,12 +728,19 @@ bool ScanJunkLayout(const SourceFile& file, WaveFormat& format, WavLayout& layou
 WriteResult WriteDestinationWav(const fs::path& source, const fs::path& dest, const WaveFormat& format,
                                 const WavLayout& layout, const TargetChunks& chunks,
                                 const CopyProgress& progress, const WriteOptions& options) {
+  return WriteDestinationWav(SourceFile(source), dest, format, layout, chunks, progress, options);
+}
+
+WriteResult WriteDestinationWav(const SourceFile& sourceFile, const fs::path& dest, const WaveFormat& format,
+                                const WavLayout& layout, const TargetChunks& chunks,
+                                const CopyProgress& progress, const WriteOptions& options) {
   std::error_code ec;
-  if (fs::equivalent(source, dest, ec)) return Fail("the destination is the source file");
-  // The audio is streamed from a reading of its own; the metadata readers are done with the file.
-  std::ifstream src(source, std::ios::binary);
-  const uint64_t sourceSize = src ? fs::file_size(source, ec) : 0;
-  if (!src || ec) return Fail("cannot open the source file " + source.string());
+  const fs::path& source = sourceFile.path();
+  // The audio comes from the file the metadata was read from, even if its name changed hands since.
+  AudioSource src(sourceFile);
+  const uint64_t sourceSize = src.size();
+  if (!src.open()) return Fail("cannot open the source file " + source.string());
+  if (sourceFile.IsSameFile(dest)) return Fail("the destination is the source file");
   if (sourceSize == 0) return Fail("the source file is empty: " + source.string());
   if (layout.DataOffset > sourceSize || sourceSize - layout.DataOffset < 8) {
     return Fail("the source file has no data chunk header at the identified offset");
@@ -659,49 +798,52 @@ WriteResult WriteDestinationWav(const fs::path& source, const fs::path& dest, co
   const auto writeFailed = [&] { return DestinationFail("cannot write into " + folder, errno); };
   if (!out.Write(head.data())) return writeFailed();
 
-  src.seekg(static_cast<std::streamoff>(audioStart));
-  std::string buffer(
-      static_cast<std::size_t>(std::min<uint64_t>(kCopyBlock, std::max<uint64_t>(audioBytes + keptBytes, 8))),
-      '\0');
-  uint64_t done = 0;
-  while (done < audioBytes) {
-    const auto want = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), audioBytes - done));
-    src.read(buffer.data(), static_cast<std::streamsize>(want));
-    if (static_cast<std::size_t>(src.gcount()) != want)
-      return Fail("the source file ended early while copying");
-    if (!out.Write(std::string_view(buffer.data(), want))) return writeFailed();
-    done += want;
+  std::string buffer;
+  const auto copy = [&](uint64_t from, uint64_t length, const std::function<void(uint64_t)>& copied) {
+    int error = 0;
+    switch (CopyRange(src, from, length, out, buffer, copied, error)) {
+      case Copied::kAll:
+        return WriteResult{true, {}, false};
+      case Copied::kSourceEnded:
+        return Fail("the source file ended early while copying");
+      case Copied::kSourceError:
+        return Fail(std::string("the source file could not be read: ") + std::strerror(error));
+      case Copied::kDestinationError:
+        break;
+    }
+    return DestinationFail("cannot write into " + folder, error);
+  };
+  const WriteResult audio = copy(audioStart, audioBytes, [&](uint64_t done) {
     if (progress) progress(done, audioBytes);
-  }
+  });
+  if (!audio.ok) return audio;
   if (audioPad && !out.Write(std::string_view("\0", 1))) return writeFailed();
   if (!out.Write(chunks.after)) return writeFailed();
   for (const auto& c : chunks.keptFromSource) {
-    uint64_t left = 8 + static_cast<uint64_t>(c.size);
-    src.clear();
-    src.seekg(static_cast<std::streamoff>(c.offset));
-    while (left > 0) {
-      const auto want = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), left));
-      src.read(buffer.data(), static_cast<std::streamsize>(want));
-      if (static_cast<std::size_t>(src.gcount()) != want)
-        return Fail("the source file ended early while copying");
-      if (!out.Write(std::string_view(buffer.data(), want))) return writeFailed();
-      left -= want;
-    }
+    const WriteResult kept = copy(c.offset, 8 + static_cast<uint64_t>(c.size), {});
+    if (!kept.ok) return kept;
     if ((c.size & 1u) && !out.Write(std::string_view("\0", 1))) return writeFailed();
   }
   if (std::fflush(out.file()) != 0) return writeFailed();
   if (out.written() != total) {
     return Fail("the destination length does not match what was written");
   }
+  // The source's modification time as both times of the copy, when the person keeps them; else
+  // the time of writing. Closing the file afterwards leaves its times alone.
+  const auto timesFailed = [&] { return DestinationFail("cannot set the file times in " + folder, errno); };
+#ifdef AIRFOLDEX_POSIX_TIMES
+  if (options.keepSourceTimes) {
+    const struct timespec times[2] = {sourceFile.modified(), sourceFile.modified()};
+    if (futimens(fileno(out.file()), times) != 0) return timesFailed();
+  }
   if (!out.Close()) return writeFailed();
-
-  // The source's modification and access times, when the person keeps them; else the time of writing.
+#else
+  if (!out.Close()) return writeFailed();
   if (options.keepSourceTimes) {
     const auto when = SourceFileTime(source);
-    if (!when || !StampFileTimes(out.path(), *when)) {
-      return DestinationFail("cannot set the file times in " + folder, errno);
-    }
+    if (!when || !StampFileTimes(out.path(), *when)) return timesFailed();
   }
+#endif
   fs::rename(out.path(), dest, ec);
   if (ec) return DestinationFail("cannot rename into " + dest.string(), ec.value());
   out.Commit();

@@ -94,6 +94,10 @@ struct WriteOptions {
 // the RIFF size is the file length - 8. Stamps the source's times on it (as the options say) and
 // renames it into place. On failure the temporary file is removed and dest is untouched; a failure
 // of the destination itself is marked, with what the system reported.
+WriteResult WriteDestinationWav(const SourceFile& source, const std::filesystem::path& dest,
+                                const WaveFormat& format, const WavLayout& layout, const TargetChunks& chunks,
+                                const CopyProgress& progress = {}, const WriteOptions& options = {});
+// The same, opening the source by its name.
 WriteResult WriteDestinationWav(const std::filesystem::path& source, const std::filesystem::path& dest,
                                 const WaveFormat& format, const WavLayout& layout, const TargetChunks& chunks,
                                 const CopyProgress& progress = {}, const WriteOptions& options = {});

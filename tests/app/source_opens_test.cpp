@@ -1,6 +1,7 @@
-// A source file is opened once for all of its metadata readers and once more for the audio copy,
-// and what a job wrote is flushed to the disk once before its summary, as strace sees it: an
-// independent count of what the program really does.
+// A source file is opened once, for all of its metadata readers and the copy of its audio; the
+// results log is opened for the request and for the job, not for every line; and what a job wrote
+// is flushed to the disk once before its summary, as strace sees it: an independent count of what
+// the program really does.
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ int OpensOf(const std::string& trace, const fs::path& file) {
   return opens;
 }
 
-TEST(SourceOpens, OnceForTheReadersAndOnceForTheAudio) {
+TEST(SourceOpens, OnceForEverythingAndTheLogOncePerJob) {
   if (!test::HaveProgram("strace") || RunCommand("strace -qq -e trace=none true >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "strace is not installed or may not trace here";
   }
@@ -48,13 +49,16 @@ TEST(SourceOpens, OnceForTheReadersAndOnceForTheAudio) {
     int syncs;
   };
   // A cart chunk before the audio, LIST/INFO and DISP after it: every reader has something to find.
-  for (const Case& c : {Case{"PlayItLive", 2, 1}, Case{"Generate Report Only", 1, 0}}) {
+  for (const Case& c : {Case{"PlayItLive", 1, 1}, Case{"Generate Report Only", 1, 0}}) {
     SCOPED_TRACE(c.to);
     TempDir dir;
     fs::create_directory(dir / "src");
     const fs::path source = dir / "src" / "a-cart-rich.wav";
-    fs::copy_file(test::FixtureDir() / "pairs" / "source" / "a-cart-rich.wav", source);
-    const std::string command = "AIRFOLDEX_DATA=" + Quote(dir / "data") +
+    for (const char* name : {"a-cart-rich.wav", "b-copy.wav", "c-copy.wav"}) {
+      fs::copy_file(test::FixtureDir() / "pairs" / "source" / "a-cart-rich.wav", dir / "src" / name);
+    }
+    // A sanitizer build's leak check cannot run under strace; the count does not need it.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 AIRFOLDEX_DATA=" + Quote(dir / "data") +
                                 " strace -f -qq -e trace=open,openat,syncfs -o " + Quote(dir / "trace.txt") +
                                 " " + test::CliPath() + " convert --from CART --to '" + c.to + "' --source " +
                                 Quote(dir / "src") + " --dest " + Quote(dir / "dst") + " --log " +
@@ -62,6 +66,9 @@ TEST(SourceOpens, OnceForTheReadersAndOnceForTheAudio) {
     ASSERT_EQ(RunCommand(command), 0);
     const std::string trace = test::ReadFileBytes(dir / "trace.txt");
     EXPECT_EQ(OpensOf(trace, source), c.opens);
+    EXPECT_EQ(OpensOf(trace, dir / "src" / "c-copy.wav"), c.opens);
+    // The blank line that separates this request from the previous one, then the job's lines.
+    EXPECT_EQ(OpensOf(trace, dir / "log.txt"), 2);
     EXPECT_EQ(Calls(trace, "syncfs"), c.syncs);
   }
 }

@@ -434,7 +434,8 @@ TEST(WriteDestinationWav, RoundTripWithChunksAroundOddAudio) {
   EXPECT_EQ(out.substr(data + 9 + audio.size()), chunks.after);
   EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"dest.wav", "src.wav"}));
 
-  ASSERT_GE(calls.size(), 3u);
+  // The copy reports as it goes (the kernel copies up to 8 MiB at a time), ending at the whole.
+  ASSERT_GE(calls.size(), 1u);
   EXPECT_EQ(calls.back(), std::make_pair(uint64_t{audio.size()}, uint64_t{audio.size()}));
   for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_GT(calls[i].first, calls[i - 1].first);
 
@@ -558,6 +559,9 @@ TEST(WriteDestinationWav, FailuresLeaveNoTraces) {
   WriteFileBytes(dir / "empty.wav", "");
   fs::create_directory(dir / "taken.wav");
   WriteFileBytes(dir / "taken.wav" / "inside", "x");
+  // The source under other names: writing there would destroy it while it is being read.
+  fs::create_hard_link(source, dir / "hard.wav");
+  fs::create_symlink(source, dir / "soft.wav");
 
   const struct {
     const char* name;
@@ -569,6 +573,9 @@ TEST(WriteDestinationWav, FailuresLeaveNoTraces) {
       {"EmptySource", dir / "empty.wav", dir / "out.wav"},
       {"MissingSource", dir / "gone.wav", dir / "out.wav"},
       {"DestIsTheSource", source, source},
+      {"DestIsAHardLinkToTheSource", source, dir / "hard.wav"},
+      {"DestIsALinkToTheSource", source, dir / "soft.wav"},
+      {"DestIsTheSourceSpelledAnotherWay", source, dir / "." / "src.wav"},
   };
   const auto before = FolderNames(dir.path());
   for (const auto& c : cases) {

@@ -1,0 +1,55 @@
+#include "riff/source_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_support.h"
+
+namespace airfoldex {
+namespace {
+
+using test::TempDir;
+using test::WriteFileBytes;
+
+// The reader keeps the first and the last bytes of a file and grows them as the readers look
+// further; whatever it keeps, every read must give exactly the file's bytes.
+TEST(SourceFile, ReadsGiveTheFileBytesWhereverTheyFall) {
+  TempDir dir;
+  for (const std::size_t size : {0ul, 1ul, 100ul, 16399ul, 16400ul, 16401ul, 49151ul, 81920ul, 200000ul}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919 + i / 251) & 0xFF);
+    const auto path = dir / ("f" + std::to_string(size));
+    WriteFileBytes(path, bytes);
+    const SourceFile file(path);
+    ASSERT_TRUE(file.open());
+    ASSERT_EQ(file.size(), size);
+    // Reads in the order the chunk readers make them: the head, the tail windows searched back
+    // from the end, then reads reaching further in, across the windows and past the end.
+    const struct {
+      int64_t from;  // from the start; negative: from the end
+      uint64_t n;
+    } reads[] = {{0, 12},      {0, 8203},   {-8193, 8203}, {-16385, 8203}, {-16385, 8192}, {16380, 20},
+                 {-50000, 64}, {-20000, 4}, {81910, 20},   {100000, 50},   {-1, 10},       {0, 300000}};
+    for (const auto& r : reads) {
+      const int64_t from = r.from >= 0 ? r.from : static_cast<int64_t>(size) + r.from;
+      if (from < 0) continue;
+      const auto offset = static_cast<uint64_t>(from);
+      const std::string want = offset < size ? bytes.substr(offset, r.n) : std::string();
+      EXPECT_EQ(file.Read(offset, r.n), want) << "at " << offset << " for " << r.n;
+      std::string zeroFilled = want;
+      zeroFilled.resize(r.n, '\0');
+      EXPECT_EQ(file.ReadZeroFilled(offset, r.n), zeroFilled) << "at " << offset << " for " << r.n;
+    }
+  }
+  // What is not a readable regular file is not open, and reads give nothing.
+  for (const auto& path : {dir / "missing", dir.path()}) {
+    const SourceFile file(path);
+    EXPECT_FALSE(file.open());
+    EXPECT_EQ(file.Read(0, 10), "");
+  }
+}
+
+}  // namespace
+}  // namespace airfoldex
