@@ -30,6 +30,8 @@ constexpr OptionSpec kConvertOptions[] = {
     {"dest", 0, "DIR", "the folder to write into (\"DIR/*\" is its first subfolder)"},
     {"log", 0, "FILE", "the results log (default: the Log setting, else Airfoldex.log in the data folder)"},
     {"settings", 0, "FILE", "take the options from this settings file; it may hold the four above"},
+    {"database", 0, "FILE",
+     "the ENCO database (.dbf) an \"ENCO\" source takes its metadata from (default: DBFFile)"},
     {"keep-chunks", 0, "", "keep chunks no target defines (bext, iXML, cue, ...) after the audio"},
     {"yes", 'y', "", "answer questions Yes (create a missing destination folder, same system twice)"},
     {"quiet", 'q', "", "print the summary only"},
@@ -80,6 +82,7 @@ struct RunRequest {
   std::string scriptName;  // unattended run: the settings come from <data folder>/<name>.txt
   bool yes = false;
   bool keepChunks = false;
+  std::optional<std::string> database;
   Verbosity verbosity = Verbosity::kNormal;
 };
 
@@ -93,6 +96,7 @@ RunRequest RequestFrom(const Args& args) {
   r.settings = args.Value("settings").value_or("");
   r.yes = args.Has("yes");
   r.keepChunks = args.Has("keep-chunks");
+  r.database = args.Value("database");
   if (args.Has("verbose")) r.verbosity = Verbosity::kVerbose;
   if (args.Has("quiet")) r.verbosity = Verbosity::kQuiet;
   return r;
@@ -160,6 +164,7 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
   }
   if (request.log) job.LogPath = *request.log;
   if (request.keepChunks) job.KeepOtherChunks = true;
+  if (request.database) job.EncoDatabasePath = *request.database;
   if (!fs::is_directory(UserPath(job.SourceFolder), ec)) {
     std::fprintf(stderr, "Source folder does not exist: %s\n", job.SourceFolder.c_str());
     return kExitRefused;

@@ -4,13 +4,16 @@
 #include "model/ascii_text.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
+#include "riff/bytes.h"
 #include "riff/cart.h"
 #include "riff/default_cart.h"
 #include "riff/disp.h"
 #include "riff/list_info.h"
+#include "riff/scot.h"
 #include "riff/source_file.h"
 #include "riff/wav.h"
 #include "sidecars/daf_header.h"
+#include "sidecars/enco_database.h"
 
 namespace airfoldex {
 
@@ -172,11 +175,17 @@ void NoteChunksReadLater(JobContext& ctx) {
 bool FindAirTrailer(JobContext&) { return false; }
 void ApplyAirRecord(JobContext&) {}
 bool ReadApeTag(JobContext&) { return false; }
-bool FindScot(JobContext&) { return false; }
-void ApplyScotToCart(JobContext&) {}
 void LoadPilCsv(JobContext&) {}
 void ReadSourceFileName(JobContext&) {}
-void BuildScot(JobContext&) {}
+
+// A scot chunk fills a record that no cart chunk gave, and the log times.
+void ApplyScotRecord(JobContext& ctx) {
+  auto& s = ctx.session;
+  const ScotCartInputs in{s.Format,
+                          static_cast<uint32_t>(std::min<uint64_t>(s.Layout.AudioBytes, UINT32_MAX)),
+                          Utf8ToCp1252(s.File.BaseKey)};
+  SetLogTimes(s.Log, ApplyScotToCart(s.Scot, s.Cart, in));
+}
 
 }  // namespace
 
@@ -216,6 +225,37 @@ void ApplySimianListStore(JobContext& ctx) {
   s.Cart = std::move(rules.record);
   SetLogTimes(s.Log, rules.log);
   KeepCartChunkTextsUnderListRecord(ctx);
+}
+
+bool BuildScotRecord(JobContext& ctx) {
+  auto& s = ctx.session;
+  ScotBuildInputs in;
+  in.format = s.Format;
+  in.dataSize = static_cast<uint32_t>(std::min<uint64_t>(s.Layout.AudioBytes, UINT32_MAX));
+  in.sourceRiffSize = bytes::le32(s.Layout.RiffHeader.data() + 4);
+  in.sourceFileName = Utf8ToCp1252(s.File.FileName);
+  in.slashDates = ctx.source().scotSlashDates;
+  in.fromMp3 = ctx.source().files == SourceFiles::Mp3;
+  in.timerRules = ctx.timerRules();
+  return BuildScot(s.Scot, s.Cart, in, &s.FileDiagnostics);
+}
+
+void ApplyEncoStore(JobContext& ctx) {
+  auto& s = ctx.session;
+  // A file with a cart chunk keeps what its chunk says and is not looked up.
+  if (!ctx.settings.EncoLoaded || s.Flags.CartFound) return;
+  const EncoRow* row = ctx.encoCuts.Find(Utf8ToCp1252(s.File.BaseKey));
+  if (!row) {
+    // What the file itself carries (a scot chunk, LIST/INFO) is better than blank defaults.
+    ctx.Note("enco-cut-missing",
+             "cut " + s.File.BaseKey + " is not in the ENCO database; the file keeps what it carries");
+    return;
+  }
+  BuildDefaultRecord(ctx, false);
+  ApplyEncoCut(*row, s.Cart, s.Format);
+  BuildScotRecord(ctx);
+  // The log takes its times from this record, as from a cart chunk.
+  s.File.RecordBuilt = true;
 }
 
 namespace {
@@ -293,8 +333,8 @@ void AcquireSource(JobContext& ctx) {
 
     // Step 7: scot; its values fill a record that no cart chunk gave.
     ctx.Guard(7, [&] {
-      s.Flags.ScotFound = FindScot(ctx);
-      if (s.Flags.ScotFound && !s.Flags.CartFound) ApplyScotToCart(ctx);
+      s.Flags.ScotFound = FindScot(file, s.Scot, yield, diag);
+      if (s.Flags.ScotFound && !s.Flags.CartFound) ApplyScotRecord(ctx);
     });
 
     // Steps 8 to 83: LIST/INFO near the start, else near the end, each with its DISP chunk.
@@ -338,7 +378,7 @@ void AcquireSource(JobContext& ctx) {
       } else if (!s.Flags.ApeFound) {
         if (source.plainWav && s.Flags.ListFound && (target.plainCart || target.scot)) {
           RebuildFromListInfo(ctx);
-          if (target.scot) BuildScot(ctx);
+          if (target.scot) BuildScotRecord(ctx);
           s.File.RecordBuilt = true;
         }
       } else {

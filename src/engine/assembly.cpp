@@ -6,10 +6,14 @@
 #include "engine/catalogue.h"
 #include "engine/steps.h"
 #include "model/ascii_text.h"
+#include "model/errors.h"
+#include "model/text_codec.h"
 #include "model/time_text.h"
 #include "riff/cart.h"
 #include "riff/list_info.h"
+#include "riff/scot.h"
 #include "riff/wav.h"
+#include "sidecars/enco_database.h"
 
 namespace airfoldex {
 
@@ -88,7 +92,8 @@ void CloseUserDefWithCold(JobContext& ctx) {
 }
 
 void KeepMediaTouchTimers(JobContext& ctx) {
-  for (auto& t : ctx.session.Cart.PostTimers) {
+  auto& s = ctx.session;
+  for (auto& t : s.Cart.PostTimers) {
     const std::string id(t.Id.view());
     if (id == "SEGs") {
       SetFixedText(t.Id, "SEG ");
@@ -97,6 +102,32 @@ void KeepMediaTouchTimers(JobContext& ctx) {
       t.Value = 0;
     }
   }
+  // "000000" is a scot chunk's "no start", "999999" its "no end". A source without the chunk
+  // keeps the dates of its record.
+  if (ctx.source().scotDates && s.Flags.ScotFound) {
+    const std::string start = ScotDateAsSlashDate(s.Scot.StartDate.view(), "000000", "010100");
+    const std::string end = ScotDateAsSlashDate(s.Scot.KillDate.view(), "999999", "123137");
+    SetFixedTextNulPadded(s.Cart.StartDate, FormatDateText(start, ctx.settings.MtDateFormat));
+    SetFixedTextNulPadded(s.Cart.EndDate, FormatDateText(end, ctx.settings.MtDateFormat));
+  }
+}
+
+void BuildScotForDestination(JobContext& ctx) {
+  if (!BuildScotRecord(ctx)) {
+    throw ProcessError(errnum::kOverflow, "the scot chunk could not be built from the record");
+  }
+}
+
+void ApplyEncoTarget(JobContext& ctx) {
+  auto& s = ctx.session;
+  ApplyEncoTargetRule(s.Cart, Utf8ToCp1252(s.File.DestinationPath.filename().string()));
+}
+
+std::string ScotChunk(JobContext& ctx) {
+  const auto& s = ctx.session;
+  // The copy writes a fact chunk of its own for audio that is not PCM: one is enough.
+  const bool copyWritesFact = s.Format.FormatTag != 1 && !s.Layout.FactBody.empty();
+  return RenderScot(s.Scot, !copyWritesFact);
 }
 
 std::string CartChunk(JobContext& ctx) {

@@ -25,8 +25,8 @@ constexpr std::array<CatalogueEntry, 23> kFromList = {{
     // CART/DJB
     {"CART", "cart", code::kCartChunk, true},
     {"DJB", "djb", code::kCartChunk, true},
-    {"WideOrbit/Scott", "scot", code::kWideOrbitScott, false},
-    {"ENCO", "enco", code::kEnco, false},
+    {"WideOrbit/Scott", "scot", code::kWideOrbitScott, true},
+    {"ENCO", "enco", code::kEnco, true},
     {"RCS NextGen/Zetta", "zetta", code::kNextGenZetta, false},
     // Arrakis/NextKast
     {"Arrakis", "arrakis", code::kArrakis, false},
@@ -51,8 +51,8 @@ constexpr std::array<CatalogueEntry, 21> kToList = {{
     {"CART Chunk", "cart-chunk", code::kCartChunk, true},
     {"DJB", "djb", code::kCartChunk, true},
     {"RadioDJ", "radiodj", code::kCartChunk, true},
-    {"WideOrbit/Scott", "scot", code::kWideOrbitScott, false},
-    {"ENCO", "enco", code::kEnco, false},
+    {"WideOrbit/Scott", "scot", code::kWideOrbitScott, true},
+    {"ENCO", "enco", code::kEnco, true},
     {"RCS NextGen/Zetta", "zetta", code::kNextGenZetta, false},
     {"Arrakis", "arrakis", code::kArrakis, false},
     {"NextKast", "nextkast", code::kArrakis, false},

@@ -1,12 +1,17 @@
 #include "engine/job.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/acquisition.h"
 #include "engine/assembly.h"
 #include "engine/results_log.h"
+#include "model/errors.h"
 #include "model/paths.h"
+#include "sidecars/enco_database.h"
 
 namespace airfoldex {
 
@@ -95,8 +100,42 @@ Job::Prep Job::FindCsvMetadataFile(JobOutcome& outcome) {
 bool Job::LoadTextReplacements() { return false; }
 
 bool Job::LoadEncoDatabase(int& records) {
-  records = 0;
-  return false;
+  auto& settings = ctx_.settings;
+  auto& ui = ctx_.ui;
+  // The database is exported once per destination folder: a dbf.csv already there stays as it is.
+  const fs::path csvPath = UserPath(settings.DestinationFolder) / "dbf.csv";
+  std::error_code ec;
+  const bool writeCsv = !fs::exists(csvPath, ec);
+  std::ofstream csv;
+  bool csvFailed = false;
+  const auto append = [&](std::string_view line) {
+    if (csvFailed) return;
+    errno = 0;
+    if (!csv.is_open()) csv.open(csvPath, std::ios::binary | std::ios::app);
+    if (csv) csv << line << "\r\n";
+    if (csv) csv.flush();
+    if (csv) return;
+    // Told once: the rows that follow would fail the same way.
+    csvFailed = true;
+    ui.ShowMessage("Airfoldex-Write DBF Problem",
+                   "Error:" + std::to_string(errnum::kPathFileAccess) + " " +
+                       (errno != 0 ? std::strerror(errno) : "cannot write " + csvPath.string()),
+                   MessageIcon::Critical, MessageButtons::Ok);
+  };
+  EncoExport out;
+  if (writeCsv) {
+    out.begin = [&] { append(kDbfCsvHeader); };
+    out.row = [&](const EncoRow& row) { append(DbfCsvLine(row)); };
+  }
+  const EncoLoadResult loaded =
+      airfoldex::LoadEncoDatabase(UserPath(settings.EncoDatabasePath), ctx_.encoCuts, out);
+  records = static_cast<int>(ctx_.encoCuts.size());
+  if (!loaded.ok) {
+    // Every file then keeps its own cart chunk or the defaults: the person learns why.
+    ui.ShowMessage("Enco Database", "The ENCO database could not be read: " + loaded.error + ".",
+                   MessageIcon::Critical, MessageButtons::Ok);
+  }
+  return loaded.ok;
 }
 
 Job::Prep Job::SetUpRenaming() {
@@ -195,6 +234,7 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
       ctx_.store.WriteSetting(kSettingsSection, "Log", settings.LogPath);
     });
   }
+  settings.EncoLoaded = false;
   if (ctx_.source().needsEncoDatabase) {
     ctx_.Guard(2, [&] {
       ui.SetStatusText("Reading ENCO database. Please wait...");

@@ -106,7 +106,8 @@ std::string DropLeadingZero(std::string text) {
 // costing the file its log line.
 std::string FormattedTime(std::string_view value, bool introStyle) {
   constexpr double kLimit = std::numeric_limits<int32_t>::max();
-  const double seconds = std::clamp(ReadNumberPrefix(value), -kLimit, kLimit);
+  // Some readers leave minutes and seconds (":08", "3:00"): those are read as such, not as 0.
+  const double seconds = std::clamp(TimeTextSeconds(value), -kLimit, kLimit);
   return FormatMinSec(RoundHalfEven(seconds), introStyle);
 }
 

@@ -23,6 +23,7 @@
 #include "model/wave_format.h"
 #include "riff/disp.h"
 #include "riff/list_info.h"
+#include "riff/scot.h"
 #include "riff/source_file.h"
 #include "riff/wav.h"
 
@@ -83,6 +84,9 @@ struct Session {
   LogValues Log;
   ListInfoValues ListInfo;
   DispRecord Disp;
+  // The scot chunk of the current file as read, then as built for a scot destination. Rebuilt for
+  // every file: no cut number, ending or date of one file reaches another file's chunk.
+  ScotRecord Scot = BlankScotRecord();
   ApeValues Ape;
   MaestroLogTexts Maestro;
   Diagnostics FileDiagnostics;  // what the readers and steps of the current file skipped or repaired
@@ -99,6 +103,7 @@ struct Session {
     Log = LogValues{};
     ListInfo.Clear();
     Disp = DispRecord{};
+    Scot = BlankScotRecord();
     Ape = ApeValues{};
     Maestro = MaestroLogTexts{};
     FileDiagnostics.clear();

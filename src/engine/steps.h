@@ -14,6 +14,10 @@ struct JobContext;
 
 // BSI/Simian: the artist and title fall-backs of its LIST/INFO values, then the record from them.
 void ApplySimianListStore(JobContext& ctx);
+// ENCO: a source without a cart chunk takes its record from the database row of its cut number.
+void ApplyEncoStore(JobContext& ctx);
+// The scot chunk of the current file rebuilt from the record; false when it could not be.
+bool BuildScotRecord(JobContext& ctx);
 
 // ---- conversion steps --------------------------------------------------------------------------
 
@@ -29,11 +33,18 @@ void ConvertWavWithId3(JobContext& ctx);
 void FillFromListInfo(JobContext& ctx);
 // A timing notation that ends with "/" gets the ending "C".
 void CloseUserDefWithCold(JobContext& ctx);
-// MediaTouch keeps only the intro and segue timers, the segue under the id "SEG ".
+// MediaTouch keeps only the intro and segue timers, the segue under the id "SEG "; a source whose
+// dates live in its scot chunk gives them in the date form the MTdate setting names.
 void KeepMediaTouchTimers(JobContext& ctx);
+// WideOrbit/Scott: the scot chunk built from the record.
+void BuildScotForDestination(JobContext& ctx);
+// ENCO: the ending in OutCue and the destination's name as the cut number.
+void ApplyEncoTarget(JobContext& ctx);
 
 // The cart chunk of the record (marked as decoded from MP3 where it was).
 std::string CartChunk(JobContext& ctx);
+// The scot chunk with its fact chunk (none where the audio copy writes the source's fact chunk).
+std::string ScotChunk(JobContext& ctx);
 // LIST/INFO and DISP as PlayItLive reads them.
 std::string ListInfoForPlayItLive(JobContext& ctx);
 // LIST/INFO and DISP as AudioVault and BSI/Simian read them.

@@ -23,18 +23,21 @@ constexpr std::array<SourceSystem, 17> kSources{{
      .files = SourceFiles::Wav,
      .defaultCart = Style::Standard,
      .logTimes = LogTimes::AsRead,
+     .scotDates = true,
      .convert = ConvertWav},
     {.code = code::kEnco,
      .files = SourceFiles::Wav,
      .defaultCart = Style::Standard,
      .logTimes = LogTimes::MinSec,
      .needsEncoDatabase = true,
+     .applyStore = ApplyEncoStore,
      .storeStep = 11,
      .convert = ConvertWav},
     {.code = code::kNextGenZetta,
      .files = SourceFiles::Wav,
      .defaultCart = Style::Standard,
      .logTimes = LogTimes::MinSec,
+     .scotSlashDates = true,
      .storeStep = 12,
      .convert = ConvertWav},
     {.code = code::kArrakis,
@@ -116,8 +119,8 @@ constexpr std::array<SourceSystem, 17> kSources{{
 constexpr std::array<TargetSystem, 15> kTargets{{
     {.code = code::kWavPcm},
     {.code = code::kCartChunk, .plainCart = true, .adjust = FillFromListInfo, .before = CartChunk},
-    {.code = code::kWideOrbitScott, .scot = true},
-    {.code = code::kEnco},
+    {.code = code::kWideOrbitScott, .scot = true, .adjust = BuildScotForDestination, .before = ScotChunk},
+    {.code = code::kEnco, .adjust = ApplyEncoTarget, .before = CartChunk},
     {.code = code::kNextGenZetta, .writesXmldat = true},
     {.code = code::kArrakis},
     {.code = code::kPlayItLive,
@@ -145,7 +148,7 @@ constexpr SourceSystem kUnknownSource{.code = code::kNone,
 constexpr TargetSystem kUnknownTarget{.code = code::kNone};
 
 // Chunks of formats whose readers arrive later; a file that carries one is told about it.
-constexpr std::array<std::string_view, 6> kChunksReadLater{"scot", "av10", "rdxl", "id3 ", "AIR1", "AIR7"};
+constexpr std::array<std::string_view, 5> kChunksReadLater{"av10", "rdxl", "id3 ", "AIR1", "AIR7"};
 
 }  // namespace
 

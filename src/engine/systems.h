@@ -51,6 +51,8 @@ struct SourceSystem {
   bool maestroLog = false;         // the log takes the default record's Maestro texts and names
   bool audioCopied = true;         // false: the audio cannot be written into a WAV in this version
   bool needsEncoDatabase = false;  // the job loads the ENCO database
+  bool scotDates = false;          // a MediaTouch destination takes its dates from the scot chunk
+  bool scotSlashDates = false;     // a scot chunk built for it reads dates "mm/dd/yyyy" or "yyyy/mm/dd"
   bool needsCsvFile = false;       // the job looks for a CSV metadata file in the source folder
   // The system's own steps; null where it has none.
   FileStep readOwnChunk = nullptr;  // a chunk of its own, read with the common chunks

@@ -1,5 +1,6 @@
 #include "model/time_text.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -176,6 +177,12 @@ double GetTimerSeconds(const CartRecord& record, const WaveFormat& format, std::
   return value * format.BlockAlign / format.AvgBytesPerSec;
 }
 
+double TimeTextSeconds(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return ReadNumberPrefix(text);
+  return 60.0 * ReadNumberPrefix(text.substr(0, colon)) + ReadNumberPrefix(text.substr(colon + 1));
+}
+
 void SetTimer(CartRecord& record, const WaveFormat& format, std::string_view id, std::string_view timeText,
               bool digitsOnly, TimerWriteRules rules) {
   const std::string wanted = PadTimerId(id);
@@ -201,15 +208,7 @@ void SetTimer(CartRecord& record, const WaveFormat& format, std::string_view id,
     }
   }
 
-  double seconds = 0.0;
-  const std::size_t colon = text.find(':');
-  if (colon != std::string::npos) {
-    seconds = 60.0 * ReadNumberPrefix(std::string_view(text).substr(0, colon)) +
-              ReadNumberPrefix(std::string_view(text).substr(colon + 1));
-  } else {
-    seconds = ReadNumberPrefix(text);
-  }
-
+  const double seconds = TimeTextSeconds(text);
   double value = seconds;
   if (seconds != 0.0 && !rules.StoreSeconds) {
     if (format.BlockAlign == 0) throw DivisionByZeroError();
@@ -335,6 +334,44 @@ double RoundUp(double value) {
   if (!std::isfinite(value)) return 0.0;
   const double truncated = std::trunc(value);
   return (truncated == value ? value : truncated + 1.0) + 0.0;
+}
+
+std::string FormatDateText(std::string_view slashDate, std::string_view format) {
+  const auto number = [&](std::size_t at, std::size_t n) -> int {
+    int v = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+      if (i >= slashDate.size() || slashDate[i] < '0' || slashDate[i] > '9') return -1;
+      v = v * 10 + (slashDate[i] - '0');
+    }
+    return v;
+  };
+  if (slashDate.size() != 10 || slashDate[2] != '/' || slashDate[5] != '/') return std::string(slashDate);
+  const int month = number(0, 2), day = number(3, 2), year = number(6, 4);
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || (month == 2 && day == 29 && !leap)) {
+    return std::string(slashDate);
+  }
+  const auto two = [](int v) {
+    return std::string(1, static_cast<char>('0' + v / 10 % 10)) + static_cast<char>('0' + v % 10);
+  };
+  std::string out;
+  for (std::size_t i = 0; i < format.size();) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
+    std::size_t run = 1;
+    while (i + run < format.size() && std::tolower(static_cast<unsigned char>(format[i + run])) == c) ++run;
+    if (c == 'y') {
+      out += run >= 3 ? std::to_string(year) : two(year % 100);
+    } else if (c == 'm') {
+      out += run >= 2 ? two(month) : std::to_string(month);
+    } else if (c == 'd') {
+      out += run >= 2 ? two(day) : std::to_string(day);
+    } else {
+      out.append(format.substr(i, run));
+    }
+    i += run;
+  }
+  return out;
 }
 
 std::string FolderOfPath(std::string_view path) {

@@ -22,6 +22,10 @@ std::string NumberText(double value);
 // digits); 0 when there is none. "12abc" -> 12, ":07" -> 0, " -3.5s" -> -3.5.
 double ReadNumberPrefix(std::string_view text);
 
+// Seconds of a time text: minutes and seconds ("1:05", ":07", "3:00.5") or plain seconds ("7",
+// "12.5"); 0 where no number is.
+double TimeTextSeconds(std::string_view text);
+
 // Rounds to the nearest integer with ties to even; throws ProcessError "Overflow" outside the
 // signed 32-bit range.
 int32_t RoundHalfEven(double value);
@@ -69,6 +73,11 @@ int32_t ClockToSeconds(std::string_view text);
 // Truncation toward zero, and the same plus one when there is a fraction.
 double RoundDown(double value);
 double RoundUp(double value);
+
+// A date "mm/dd/yyyy" in the form a date format names: "yyyy", "yy", "mm", "m", "dd" and "d" (in
+// either case) stand for the year, month and day, anything else stays as written
+// ("yyyy/mm/dd" gives "2000/01/31"). A text that is no valid date comes back unchanged.
+std::string FormatDateText(std::string_view slashDate, std::string_view format);
 
 // The text up to and including the last path separator ("\" or "/"); empty without one.
 std::string FolderOfPath(std::string_view path);

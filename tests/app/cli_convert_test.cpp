@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "riff/cart.h"
 #include "support/job_bench.h"
 
@@ -38,11 +40,21 @@ std::string RichSource() {
 
 TEST(CliConvert, EveryFirstFormatPairConvertsAndOtherProgramsReadTheResult) {
   const bool peers = test::HaveProgram("ffprobe") && test::HaveProgram("sox");
-  const char* sources[] = {"WAV/PCM",         "CART",       "DJB",       "PlayItLive", "PlayoutONE/Pro",
-                           "StationPlaylist", "BSI/Simian", "MediaTouch"};
-  const char* targets[] = {
-      "WAV/PCM",         "CART Chunk", "DJB",        "RadioDJ",    "PlayItLive",          "PlayoutONE/Pro",
-      "StationPlaylist", "BSI/Simian", "LIST Chunk", "MediaTouch", "Generate Report Only"};
+  const char* sources[] = {"WAV/PCM",         "CART",       "DJB",        "PlayItLive",     "PlayoutONE/Pro",
+                           "StationPlaylist", "BSI/Simian", "MediaTouch", "WideOrbit/Scott"};
+  const char* targets[] = {"WAV/PCM",
+                           "CART Chunk",
+                           "DJB",
+                           "RadioDJ",
+                           "PlayItLive",
+                           "PlayoutONE/Pro",
+                           "StationPlaylist",
+                           "BSI/Simian",
+                           "LIST Chunk",
+                           "MediaTouch",
+                           "WideOrbit/Scott",
+                           "ENCO",
+                           "Generate Report Only"};
   TempDir data, dir;
   fs::create_directory(dir / "in");
   WriteFileBytes(dir / "in" / "cafe.wav", RichSource());
@@ -84,6 +96,142 @@ TEST(CliConvert, EveryFirstFormatPairConvertsAndOtherProgramsReadTheResult) {
   }
 }
 
+// One conversion through airfoldex-cli with the given extra options; returns its exit status.
+int Convert(const fs::path& data, const std::string& from, const std::string& to, const fs::path& in,
+            const fs::path& out, const std::string& extra = "", std::string* err = nullptr) {
+  return RunCommand("AIRFOLDEX_DATA=" + Quote(data) + " " + test::CliPath() + " convert --from '" + from +
+                        "' --to '" + to + "' --source " + Quote(in) + " --dest " + Quote(out) + " --log " +
+                        Quote(out.parent_path() / "log.txt") + " --yes " + extra + " 2>&1 >/dev/null",
+                    err);
+}
+
+// A cart chunk as libsndfile reads it, or a skip where this build has no libsndfile.
+#define SNDFILE_CART_OR_SKIP(var, path)                                            \
+  const auto var##Read = test::SndfileCart(path);                                  \
+  if (!var##Read) GTEST_SKIP() << "libsndfile (libsndfile1-dev) is not installed"; \
+  const std::string& var = *var##Read
+
+TEST(CliConvert, WideOrbitScottInBothDirections) {
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  fs::copy_file(test::CorpusDir() / "chart_chunk" / "4db1800" / "SP1234.wav", dir / "in" / "SP1234.wav");
+  ASSERT_EQ(Convert(data.path(), "WideOrbit/Scott", "CART Chunk", dir / "in", dir / "cart"), 0);
+  {
+    SNDFILE_CART_OR_SKIP(cart, dir / "cart" / "SP1234.wav");
+    EXPECT_NE(cart.find("title=Sample Title\n"), std::string::npos) << cart;
+    EXPECT_NE(cart.find("artist=Sample Artist\n"), std::string::npos) << cart;
+    EXPECT_NE(cart.find("cut_id=SP1234\n"), std::string::npos) << cart;
+    EXPECT_NE(cart.find("user_def=:00/0:04/C\n"), std::string::npos) << cart;
+    EXPECT_NE(cart.find("timer3=SEGs:216090\n"), std::string::npos) << cart;  // 4.9 s
+  }
+  const std::string log = ReadFileBytes(dir / "log.txt");
+  EXPECT_NE(
+      log.find("SUCCESS,SP1234.wav,SP1234.wav,SP1234,Sample Title,Sample Artist,:00/0:04/C,:00,0:04,:05,C,"),
+      std::string::npos)
+      << log;
+
+  // Back to a scot file: the scot chunk and its fact chunk before the audio, no cart chunk.
+  ASSERT_EQ(Convert(data.path(), "CART", "WideOrbit/Scott", dir / "cart", dir / "scot"), 0);
+  const fs::path scotFile = dir / "scot" / "SP1234.wav";
+  const std::string bytes = ReadFileBytes(scotFile);
+  ASSERT_EQ(bytes.find("scot"), 60u);  // after the 40-byte fmt chunk of the source
+  EXPECT_EQ(bytes.substr(60 + 8 + 424, 8), std::string("fact\x04\0\0\0", 8));
+  EXPECT_EQ(bytes.find("cart"), std::string::npos);
+  EXPECT_EQ(bytes.substr(60 + 12, 12), "Sample Title");
+  EXPECT_EQ(bytes.substr(60 + 55, 4), "1234");  // the file name's last four
+  SNDFILE_CART_OR_SKIP(none, scotFile);
+  EXPECT_EQ(none, "");
+  if (test::HaveProgram("sox")) {
+    std::string info;
+    EXPECT_EQ(RunCommand("sox --i -s " + Quote(scotFile), &info), 0);
+    EXPECT_EQ(info, "220500\n");
+  }
+}
+
+// A scot source's dates become the MediaTouch record's in the MTdate form; "000000" is no start.
+TEST(CliConvert, WideOrbitScottToMediaTouchTakesTheScotDates) {
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  fs::copy_file(test::FixtureDir() / "pairs" / "source" / "r-scot.wav", dir / "in" / "r-scot.wav");
+  fs::copy_file(test::CorpusDir() / "chart_chunk" / "a6ab232" / "NEW1234.wav", dir / "in" / "NEW1234.wav");
+  WriteFileBytes(dir / "run.ini", "[Settings]\r\nMTdate=dd.mm.yyyy\r\n");
+  ASSERT_EQ(Convert(data.path(), "WideOrbit/Scott", "MediaTouch", dir / "in", dir / "mt"), 0);
+  ASSERT_EQ(Convert(data.path(), "WideOrbit/Scott", "MediaTouch", dir / "in", dir / "mt2",
+                    "--settings " + Quote(dir / "run.ini")),
+            0);
+  const struct {
+    fs::path file;
+    const char* start;
+    const char* end;
+  } cases[] = {{dir / "mt" / "r-scot.wav", "2020/01/01", "2030/12/31"},
+               {dir / "mt" / "NEW1234.wav", "2000/01/01", "2037/12/31"},
+               {dir / "mt2" / "r-scot.wav", "01.01.2020", "31.12.2030"}};
+  for (const auto& c : cases) {
+    SNDFILE_CART_OR_SKIP(cart, c.file);
+    EXPECT_NE(cart.find(std::string("start_date=") + c.start + "\n"), std::string::npos) << cart;
+    EXPECT_NE(cart.find(std::string("end_date=") + c.end + "\n"), std::string::npos) << cart;
+  }
+}
+
+TEST(CliConvert, EncoInBothDirections) {
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  const fs::path pairs = test::FixtureDir() / "pairs" / "source";
+  for (const char* name : {"10001.wav", "a-cart-rich.wav", "r-scot.wav", "b-plain.wav"}) {
+    fs::copy_file(pairs / name, dir / "in" / name);
+  }
+  const std::string db = "--database " + Quote(test::FixtureDir() / "enco" / "cuts.dbf");
+  std::string err;
+  ASSERT_EQ(Convert(data.path(), "ENCO", "CART Chunk", dir / "in", dir / "out", db, &err), 0) << err;
+  {
+    // From the database row: a cut without any chunk of its own.
+    SNDFILE_CART_OR_SKIP(cart, dir / "out" / "10001.wav");
+    EXPECT_NE(cart.find("title=Morning Light\n"), std::string::npos) << cart;
+    EXPECT_NE(cart.find("artist=The Harbour Lights\n"), std::string::npos) << cart;
+    EXPECT_NE(cart.find("cut_id=10001\n"), std::string::npos) << cart;
+    EXPECT_NE(cart.find("user_def=:01\\0:02\\F\n"), std::string::npos) << cart;
+    EXPECT_NE(cart.find("timer0=INT :8000\n"), std::string::npos) << cart;
+    EXPECT_NE(cart.find("timer3=SEGs:20000\n"), std::string::npos) << cart;
+  }
+  {
+    // A cart chunk wins over the database; a file not in it keeps what it carries.
+    SNDFILE_CART_OR_SKIP(cart, dir / "out" / "a-cart-rich.wav");
+    EXPECT_NE(cart.find("cut_id=MUS1234\n"), std::string::npos) << cart;
+    SNDFILE_CART_OR_SKIP(scot, dir / "out" / "r-scot.wav");
+    EXPECT_NE(scot.find("title=Scot Title\n"), std::string::npos) << scot;
+  }
+  const std::string log = ReadFileBytes(dir / "log.txt");
+  EXPECT_NE(
+      log.find(
+          "SUCCESS,10001.wav,10001.wav,10001,Morning Light,The Harbour Lights,:01\\0:02\\F,:01,0:02,0:03,F,"),
+      std::string::npos)
+      << log;
+  const std::string csv = ReadFileBytes(dir / "out" / "dbf.csv");
+  EXPECT_EQ(csv.substr(0, 48), "CutID,Artist,Title,Intro,Segue,Length,End/Note\r\n");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 6);
+
+  // dbf.csv is written once per destination folder.
+  WriteFileBytes(dir / "out" / "dbf.csv", "kept");
+  ASSERT_EQ(Convert(data.path(), "ENCO", "CART Chunk", dir / "in", dir / "out", db), 0);
+  EXPECT_EQ(ReadFileBytes(dir / "out" / "dbf.csv"), "kept");
+
+  // A file that is no database: the person is told, and every file keeps what it carries.
+  WriteFileBytes(dir / "bad.dbf", "not a database at all, only text");
+  ASSERT_EQ(Convert(data.path(), "ENCO", "CART Chunk", dir / "in", dir / "bad",
+                    "--database " + Quote(dir / "bad.dbf"), &err),
+            0);
+  EXPECT_NE(err.find("[Enco Database] The ENCO database could not be read: the header lengths"),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(fs::exists(dir / "bad" / "dbf.csv"));
+
+  // To ENCO: the ending in OutCue and the file's own name as the cut number.
+  ASSERT_EQ(Convert(data.path(), "CART", "ENCO", dir / "in", dir / "enco"), 0);
+  SNDFILE_CART_OR_SKIP(enco, dir / "enco" / "a-cart-rich.wav");
+  EXPECT_NE(enco.find("out_cue=F\n"), std::string::npos) << enco;
+  EXPECT_NE(enco.find("cut_id=a-cart-rich\n"), std::string::npos) << enco;
+}
+
 TEST(CliConvert, TargetsNotBuiltYetFailEachFileWithTheirName) {
   TempDir data, dir;
   fs::create_directory(dir / "in");
@@ -91,16 +239,13 @@ TEST(CliConvert, TargetsNotBuiltYetFailEachFileWithTheirName) {
   const fs::path ini = dir / "run.ini";
   WriteFileBytes(ini, "[Settings]\r\nErrorStops=0\r\n");
   std::string err;
-  const int status =
-      RunCommand("AIRFOLDEX_DATA=" + Quote(data.path()) + " " + test::CliPath() +
-                     " convert --from CART --to 'WideOrbit/Scott' --source " + Quote(dir / "in") +
-                     " --dest " + Quote(dir / "out") + " --log " + Quote(dir / "log.txt") + " --settings " +
-                     Quote(ini) + " --yes 2>&1 >/dev/null",
-                 &err);
+  const int status = RunCommand("AIRFOLDEX_DATA=" + Quote(data.path()) + " " + test::CliPath() +
+                                    " convert --from CART --to Myriad --source " + Quote(dir / "in") +
+                                    " --dest " + Quote(dir / "out") + " --log " + Quote(dir / "log.txt") +
+                                    " --settings " + Quote(ini) + " --yes 2>&1 >/dev/null",
+                                &err);
   EXPECT_EQ(status, 1);
-  EXPECT_NE(err.find("Writing \"WideOrbit/Scott\" files is not available in this version."),
-            std::string::npos)
-      << err;
+  EXPECT_NE(err.find("Writing \"Myriad\" files is not available in this version."), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir / "out" / "cafe.wav"));
 }
 

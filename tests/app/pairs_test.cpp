@@ -81,7 +81,9 @@ std::string RunPair(const fs::path& sources, const std::string& from, const std:
   for (const auto& name : SortedNames(sources)) fs::copy_file(sources / name, src / name);
   fs::create_directory(dir / "data");
   // Per-file problems are shown, so they are part of the record.
-  WriteFileBytes(dir / "run.ini", "[Settings]\r\nErrorStops=0\r\n");
+  // ENCO sources look their cuts up in a small database beside the sources.
+  WriteFileBytes(dir / "run.ini", "[Settings]\r\nErrorStops=0\r\nDBFFile=" +
+                                      (test::FixtureDir() / "enco" / "cuts.dbf").string() + "\r\n");
 
   const std::string command = "AIRFOLDEX_DATA=" + Quote(dir / "data") + " " + test::CliPath() +
                               " convert --from '" + from + "' --to '" + to + "' --source " + Quote(src) +

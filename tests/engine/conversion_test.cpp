@@ -204,14 +204,14 @@ TEST(Conversion, NoFileInheritsTheValuesOfTheFileBeforeIt) {
 }
 
 TEST(Conversion, AFormatThisBuildCannotWriteIsReportedOnceEvenWithErrorStopsOff) {
-  Conversion c("CART", "ENCO");
+  Conversion c("CART", "Myriad");
   c.settings.ErrorStopsOff = true;
   test::WriteFileBytes(c.dir / "src" / "a.wav", BuildWav("", kAudio, ""));
   test::WriteFileBytes(c.dir / "src" / "b.wav", BuildWav("", kAudio, ""));
   EXPECT_EQ(c.job.RunJob().Failed, 2);
   EXPECT_EQ(c.ui.MessageTexts(),
             (std::vector<std::string>{
-                "Error Line:18 Err#445 Writing \"ENCO\" files is not available in this version.",
+                "Error Line:18 Err#445 Writing \"Myriad\" files is not available in this version.",
                 "Job Completed! Files Passed: 0 Failures: 2"}));
 }
 

@@ -149,4 +149,16 @@ bool HaveProgram(const std::string& name) {
   return RunCommand("command -v " + name + " >/dev/null 2>&1") == 0;
 }
 
+std::optional<std::string> SndfileCart(const std::filesystem::path& wav) {
+#ifdef AIRFOLDEX_TEST_SNDFILE_CART
+  const std::string tool = AIRFOLDEX_TEST_SNDFILE_CART;
+#else
+  const std::string tool;
+#endif
+  if (tool.empty()) return std::nullopt;
+  std::string out;
+  const int status = RunCommand(tool + " '" + wav.string() + "' 2>/dev/null", &out);
+  return status == 0 ? out : std::string();
+}
+
 }  // namespace airfoldex::test

@@ -65,4 +65,9 @@ std::string CliPath();
 // True when a program is on PATH (peer tools: sox, ffmpeg, ffprobe ...).
 bool HaveProgram(const std::string& name);
 
+// The cart chunk of a WAV file as libsndfile reads it: "field=value" lines (title, artist, cut_id,
+// out_cue, user_def, timer<n>=<id>:<value>, frames ...). nullopt when this build has no libsndfile;
+// empty when libsndfile finds no cart chunk.
+std::optional<std::string> SndfileCart(const std::filesystem::path& wav);
+
 }  // namespace airfoldex::test
