@@ -7,7 +7,7 @@ namespace airfoldex {
 
 // An error that a job step may raise. It carries the error number and the description that the
 // process-error report shows ("Error Line:5 Err#6 Overflow"); the numbers follow the classic
-// Basic run-time error numbers that station staff know from the original program.
+// Basic run-time error numbers that station staff know from their error reports.
 class ProcessError : public std::runtime_error {
  public:
   ProcessError(int number, const std::string& description)
