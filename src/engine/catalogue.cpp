@@ -15,8 +15,8 @@ namespace {
 // WAVs, but its own block is not read yet.
 constexpr std::array<CatalogueEntry, 23> kFromList = {{
     // MP3
-    {"MP3", "mp3", code::kMp3, false},
-    {"MP3 BSI/Simian", "mp3-bsi-simian", code::kMp3, false},
+    {"MP3", "mp3", code::kMp3, true},
+    {"MP3 BSI/Simian", "mp3-bsi-simian", code::kMp3, true},
     // WAV
     {"WAV/PCM", "wav", code::kWavPcm, true},
     {"WAV w/ID3", "wav-id3", code::kWavWithId3, false},

@@ -9,6 +9,7 @@
 #include "engine/acquisition.h"
 #include "engine/assembly.h"
 #include "engine/results_log.h"
+#include "engine/steps.h"
 #include "model/errors.h"
 #include "model/paths.h"
 #include "sidecars/enco_database.h"
@@ -272,6 +273,7 @@ void Job::Convert() {
     // The report is the log line: nothing is written, and the log values come from the record.
     s.File.FileResult = true;
     s.File.RecordBuilt = true;
+    if (ctx_.source().files == SourceFiles::Mp3) ReadMp3ForReport(ctx_);
     return;
   }
   const FileStep convert = ctx_.source().convert;

@@ -77,8 +77,9 @@ namespace {
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
-// Intro, segue and length from the post timers, in seconds as decimal text.
-void TimesFromTimers(JobContext& ctx) {
+}  // namespace
+
+void LogTimesFromTimers(JobContext& ctx) {
   auto& s = ctx.session;
   const auto rules = ctx.timerRules();
   s.Log.LogIntro = NumberText(GetTimerSeconds(s.Cart, s.Format, "INT ", rules));
@@ -96,6 +97,8 @@ void TimesFromTimers(JobContext& ctx) {
     }
   }
 }
+
+namespace {
 
 std::string DropLeadingZero(std::string text) {
   if (!text.empty() && text.front() == '0') text.erase(0, 1);
@@ -151,7 +154,7 @@ void ComputeLogValues(JobContext& ctx) {
       s.Log.LogSegue = DropLeadingZero(s.Maestro.Segue);
       s.Log.LogLength = DropLeadingZero(s.Maestro.Length);
     } else {
-      TimesFromTimers(ctx);
+      LogTimesFromTimers(ctx);
     }
     // Some systems keep two characters before the timing notation ("xx:05/3:00/C"); the log
     // shows the notation without them.
@@ -160,7 +163,7 @@ void ComputeLogValues(JobContext& ctx) {
     s.File.LogUserDef = CleanText(userDef);
     s.Log.LogEnding = Contains(userDef, 'C') ? "C" : "F";
   } else if (source.plainWav && s.Flags.AirForceFound) {
-    TimesFromTimers(ctx);
+    LogTimesFromTimers(ctx);
     s.Log.LogEnding = Contains(s.Cart.UserDef.view(), 'F') ? "F" : "C";
   }
 }

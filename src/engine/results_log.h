@@ -39,6 +39,10 @@ class ResultsLog {
   std::FILE* file_ = nullptr;
 };
 
+// Intro, segue and length from the post timers, in seconds as decimal text; the length of the
+// audio where the record has no end timer.
+void LogTimesFromTimers(JobContext& ctx);
+
 // Works out the file's intro, segue, length and ending for its log line, and the UserDef it shows.
 void ComputeLogValues(JobContext& ctx);
 

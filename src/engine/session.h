@@ -21,6 +21,7 @@
 #include "model/diagnostics.h"
 #include "model/log_values.h"
 #include "model/wave_format.h"
+#include "mp3/id3_bridge.h"
 #include "riff/disp.h"
 #include "riff/list_info.h"
 #include "riff/scot.h"
@@ -88,6 +89,7 @@ struct Session {
   // every file: no cut number, ending or date of one file reaches another file's chunk.
   ScotRecord Scot = BlankScotRecord();
   ApeValues Ape;
+  Id3SourceValues Id3;  // the ID3 values of an MP3 source
   MaestroLogTexts Maestro;
   Diagnostics FileDiagnostics;  // what the readers and steps of the current file skipped or repaired
   // The current source, opened once by the acquisition for its readers and for the copy of its
@@ -105,6 +107,7 @@ struct Session {
     Disp = DispRecord{};
     Scot = BlankScotRecord();
     Ape = ApeValues{};
+    Id3 = Id3SourceValues{};
     Maestro = MaestroLogTexts{};
     FileDiagnostics.clear();
     Source.reset();

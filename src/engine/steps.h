@@ -1,8 +1,8 @@
 #pragma once
 
 // The steps that rows of the table of systems name. Source steps live with the source chain
-// (acquisition.cpp), conversion steps with the driver (job.cpp), destination steps with the
-// assembly (assembly.cpp).
+// (acquisition.cpp), conversion steps with the driver (job.cpp; MP3 in mp3_conversion.cpp),
+// destination steps with the assembly (assembly.cpp).
 
 #include <string>
 
@@ -25,6 +25,11 @@ bool BuildScotRecord(JobContext& ctx);
 void ConvertWav(JobContext& ctx);
 // A "WAV w/ID3" source: its id3 chunk is read inside the conversion step, then the assembly.
 void ConvertWavWithId3(JobContext& ctx);
+// An MP3 source: its ID3 values, the decoding into a temporary WAV beside the destination, the
+// record, then the assembly from that WAV (mp3_conversion.cpp).
+void ConvertMp3(JobContext& ctx);
+// An MP3 source in a report: the tag's texts, without decoding.
+void ReadMp3ForReport(JobContext& ctx);
 
 // ---- destination steps -------------------------------------------------------------------------
 

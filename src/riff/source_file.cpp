@@ -72,25 +72,30 @@ SourceFile::~SourceFile() {
 #endif
 }
 
-std::string SourceFile::ReadFromDisk(uint64_t offset, uint64_t n) const {
-  if (!open_ || offset >= size_) return {};
-  const uint64_t count = std::min(n, size_ - offset);
-  std::string out(static_cast<std::size_t>(count), '\0');
+std::size_t SourceFile::ReadInto(uint64_t offset, char* buffer, std::size_t n) const {
+  if (!open_ || offset >= size_) return 0;
+  const auto count = static_cast<std::size_t>(std::min<uint64_t>(n, size_ - offset));
 #ifdef AIRFOLDEX_POSIX_READS
   std::size_t got = 0;
-  while (got < out.size()) {
-    const ssize_t r = ::pread(fd_, out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
+  while (got < count) {
+    const ssize_t r = ::pread(fd_, buffer + got, count - got, static_cast<off_t>(offset + got));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     got += static_cast<std::size_t>(r);
   }
-  out.resize(got);
+  return got;
 #else
   in_.clear();
   in_.seekg(static_cast<std::streamoff>(offset));
-  in_.read(out.data(), static_cast<std::streamsize>(count));
-  out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0)));
+  in_.read(buffer, static_cast<std::streamsize>(count));
+  return static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0));
 #endif
+}
+
+std::string SourceFile::ReadFromDisk(uint64_t offset, uint64_t n) const {
+  if (!open_ || offset >= size_) return {};
+  std::string out(static_cast<std::size_t>(std::min(n, size_ - offset)), '\0');
+  out.resize(ReadInto(offset, out.data(), out.size()));
   return out;
 }
 

@@ -41,6 +41,9 @@ class SourceFile {
   // Exactly n bytes from offset, zero-filled past the end.
   std::string ReadZeroFilled(uint64_t offset, uint64_t n) const;
   uint32_t Le32At(uint64_t offset) const;
+  // Up to n bytes from offset straight into `buffer`, past the kept windows: for reading a file
+  // through from start to end. Returns how many were read; 0 at the end or after a read error.
+  std::size_t ReadInto(uint64_t offset, char* buffer, std::size_t n) const;
 
  private:
   struct Window {

@@ -232,6 +232,78 @@ TEST(CliConvert, EncoInBothDirections) {
   EXPECT_NE(enco.find("cut_id=a-cart-rich\n"), std::string::npos) << enco;
 }
 
+// The data chunk of a WAV file.
+std::string DataOf(const fs::path& wav) {
+  const std::string b = ReadFileBytes(wav);
+  const auto at = b.find("data");
+  if (at == std::string::npos || at + 8 > b.size()) return {};
+  const uint32_t size = static_cast<unsigned char>(b[at + 4]) | (static_cast<unsigned char>(b[at + 5]) << 8) |
+                        (static_cast<unsigned char>(b[at + 6]) << 16) |
+                        (static_cast<uint32_t>(static_cast<unsigned char>(b[at + 7])) << 24);
+  return b.substr(at + 8, size);
+}
+
+TEST(CliConvert, Mp3SourcesAreDecodedAndTheirTagsReachTheRecord) {
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  fs::copy_file(test::CorpusDir() / "mutagen" / "silence-44-s.mp3", dir / "in" / "song.mp3");
+  fs::copy_file(test::CorpusDir() / "minimp3" / "l2-fl13.bit", dir / "in" / "layer2.mp3");
+  std::string out;
+  const int status =
+      RunCommand("AIRFOLDEX_DATA=" + Quote(data.path()) + " " + test::CliPath() +
+                     " convert --from MP3 --to 'CART Chunk' --source " + Quote(dir / "in") + " --dest " +
+                     Quote(dir / "out") + " --log " + Quote(dir / "log.txt") + " --yes 2>&1",
+                 &out);
+  EXPECT_EQ(status, 1) << out;  // a file failed
+  EXPECT_NE(out.find("layer2.mp3: FAILED: Error during the conversion (the stream is MPEG audio Layer II"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("song.mp3: ok -> song.wav"), std::string::npos) << out;
+  // Only the WAV: no temporary file, no copy of the source.
+  EXPECT_EQ(test::FolderNames(dir / "out"), std::vector<std::string>{"song.wav"});
+  const std::string log = ReadFileBytes(dir / "log.txt");
+  EXPECT_NE(log.find("SUCCESS,song.wav,song.mp3,song,Silence,jzig,:00/0:04/C/2004,:00,0:04,0:04,C,"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("FAILED,layer2.mp3,layer2.mp3,"), std::string::npos) << log;
+
+  if (test::HaveProgram("mpg123")) {
+    ASSERT_EQ(RunCommand("mpg123 -q -w " + Quote(dir / "ref.wav") + " " + Quote(dir / "in" / "song.mp3")), 0);
+    EXPECT_TRUE(DataOf(dir / "out" / "song.wav") == DataOf(dir / "ref.wav"));
+  }
+  SNDFILE_CART_OR_SKIP(cart, dir / "out" / "song.wav");
+  EXPECT_NE(cart.find("title=Silence\n"), std::string::npos) << cart;
+  EXPECT_NE(cart.find("artist=jzig\n"), std::string::npos) << cart;
+  EXPECT_NE(cart.find("category=Silence\n"), std::string::npos) << cart;
+  EXPECT_NE(cart.find("cut_id=song\n"), std::string::npos) << cart;
+  EXPECT_NE(cart.find("producer_app_id=AX-MP3\n"), std::string::npos) << cart;
+}
+
+// Intro, secondary tone and fade kept in TXXX frames (written here by mutagen) give the timers, the
+// timing notation and the log times.
+TEST(CliConvert, Mp3TxxxFramesGiveTheTimes) {
+  if (RunCommand("/usr/bin/python3 -c 'import mutagen' 2>/dev/null") != 0)
+    GTEST_SKIP() << "mutagen is not installed";
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  const fs::path mp3 = dir / "in" / "timed.mp3";
+  fs::copy_file(test::CorpusDir() / "mutagen" / "silence-44-s.mp3", mp3);
+  WriteFileBytes(dir / "tag.py",
+                 "from mutagen.id3 import ID3, TXXX\nt = ID3('" + mp3.string() +
+                     "')\nt.add(TXXX(encoding=0, desc='Intro', text='00002000'))\n"
+                     "t.add(TXXX(encoding=0, desc='Sec Tone', text='01000'))\n"
+                     "t.add(TXXX(encoding=0, desc='No fade', text='1'))\nt.save(v2_version=3)\n");
+  ASSERT_EQ(RunCommand("/usr/bin/python3 " + Quote(dir / "tag.py")), 0);
+  ASSERT_EQ(Convert(data.path(), "MP3", "CART Chunk", dir / "in", dir / "out"), 0);
+  const std::string log = ReadFileBytes(dir / "log.txt");
+  EXPECT_NE(log.find("SUCCESS,timed.wav,timed.mp3,timed,Silence,piman/jzig,:02/0:03/F/2004,:02,0:03,0:04,F,"),
+            std::string::npos)
+      << log;
+  SNDFILE_CART_OR_SKIP(cart, dir / "out" / "timed.wav");
+  EXPECT_NE(cart.find("timer0=INT :88200\n"), std::string::npos) << cart;   // 2 s at 44.1 kHz
+  EXPECT_NE(cart.find("timer3=SEGs:132300\n"), std::string::npos) << cart;  // 4 s less 1 s
+}
+
 TEST(CliConvert, TargetsNotBuiltYetFailEachFileWithTheirName) {
   TempDir data, dir;
   fs::create_directory(dir / "in");

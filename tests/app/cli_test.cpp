@@ -56,7 +56,7 @@ TEST(Cli, FormatsPrintsBothListsInCatalogueOrder) {
   // What this version cannot read or write is named on stderr, the lines stay as they are.
   std::string err;
   ASSERT_EQ(RunCommand(Cli() + " formats 2>&1 >/dev/null", &err), 0);
-  EXPECT_NE(err.find("FROM \"MP3\", \"MP3 BSI/Simian\", \"WAV w/ID3\", \"Storq/Air Force\""),
+  EXPECT_NE(err.find("FROM \"WAV w/ID3\", \"Storq/Air Force\", \"RCS NextGen/Zetta\""),
             std::string::npos)
       << err;
   EXPECT_EQ(err.find("\"CART\""), std::string::npos) << err;
@@ -263,7 +263,7 @@ TEST(Cli, JsonOutputsAreOneDocumentAndAMissingFileIsNamedSo) {
             0);
   EXPECT_EQ(out, "2 True\n");
   EXPECT_EQ(RunCommand(Cli() + " formats --json | " + check +
-                           "d[\"to\"][20][\"name\"], d[\"from\"][0][\"available\"])'",
+                           "d[\"to\"][20][\"name\"], d[\"from\"][3][\"available\"])'",
                        &out),
             0);
   EXPECT_EQ(out, "report False\n");
@@ -360,7 +360,7 @@ TEST(Cli, RegressionInspectAndTagsRefuseWhatIsNoFile) {
   ASSERT_EQ(mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
   fs::create_directory(dir / "folder.mp3");
   for (const std::string& args : {"inspect " + Quote(dir / "pipe.wav"), "tags " + Quote(dir / "pipe.wav"),
-                                 "tags " + Quote(dir / "folder.mp3")}) {
+                                  "tags " + Quote(dir / "folder.mp3")}) {
     std::string out;
     EXPECT_EQ(RunCommand("timeout 10 " + Cli() + " " + args + " 2>&1", &out), 1) << args << out;
     EXPECT_TRUE(out.find("not a regular file") != std::string::npos ||

@@ -100,7 +100,8 @@ std::string RunPair(const fs::path& sources, const std::string& from, const std:
   r << "exit " << status << "\n";
   // The per-file lines repeat the log's (their reasons have tests of their own); the rest stays.
   for (const auto& line : Lines(out)) {
-    if (!line.ends_with(": ok") && line.find(": FAILED: ") == std::string::npos)
+    if (!line.ends_with(": ok") && line.find(": ok -> ") == std::string::npos &&
+        line.find(": FAILED: ") == std::string::npos)
       r << "out " << mask(line) << "\n";
   }
   // The message boxes; the status lines between them repeat what the log says.

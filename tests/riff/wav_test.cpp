@@ -400,12 +400,7 @@ Written WriteFrom(const fs::path& source, const fs::path& dest, const TargetChun
   return w;
 }
 
-std::vector<std::string> FolderNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test::FolderNames;
 
 TEST(WriteDestinationWav, RoundTripWithChunksAroundOddAudio) {
   TempDir dir;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace airfoldex::test {
 
@@ -61,6 +62,9 @@ int RunCommand(const std::string& command, std::string* out = nullptr, bool merg
 
 // The airfoldex-cli executable of this build.
 std::string CliPath();
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::filesystem::path& folder);
 
 // True when a program is on PATH (peer tools: sox, ffmpeg, ffprobe ...).
 bool HaveProgram(const std::string& name);

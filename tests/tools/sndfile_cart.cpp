@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   text("out_cue", cart.out_cue, sizeof cart.out_cue);
   text("start_date", cart.start_date, sizeof cart.start_date);
   text("end_date", cart.end_date, sizeof cart.end_date);
+  text("producer_app_id", cart.producer_app_id, sizeof cart.producer_app_id);
   text("user_def", cart.user_def, sizeof cart.user_def);
   for (int i = 0; i < 8; ++i) {
     if (cart.post_timers[i].usage[0] == 0) continue;

@@ -1,0 +1,158 @@
+// The conversion step of MP3 sources: the ID3 values, the decoding into a temporary WAV beside the
+// destination, the record from both, and the destination assembly with that WAV as its source.
+
+#include <chrono>
+#include <system_error>
+
+#include "engine/acquisition.h"
+#include "engine/assembly.h"
+#include "engine/results_log.h"
+#include "engine/steps.h"
+#include "model/ascii_text.h"
+#include "model/errors.h"
+#include "model/text_codec.h"
+#include "model/time_text.h"
+#include "mp3/id3_bridge.h"
+#include "mp3/mp3_decoder.h"
+#include "riff/wav.h"
+
+namespace airfoldex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// MP3 files of 2 GiB and more are refused.
+constexpr uint64_t kMp3SizeLimit = uint64_t{1} << 31;
+
+// The destination's name without ".mp3", ".wav" (in either case) and the folder.
+std::string CutIdOf(const fs::path& destination) {
+  std::string name = destination.filename().string();
+  for (const char* ext : {".mp3", ".MP3", ".wav", ".WAV"}) name = ReplaceAll(std::move(name), ext, "");
+  return name;
+}
+
+// The temporary WAV: the destination path with ".mp3", ".MP3", ".wav" and ".WAV" made ".wva".
+fs::path TemporaryWavOf(const fs::path& destination) {
+  std::string name = destination.filename().string();
+  for (const char* ext : {".mp3", ".MP3", ".wav", ".WAV"}) name = ReplaceAll(std::move(name), ext, ".wva");
+  return destination.parent_path() / name;
+}
+
+void ShowMp3Message(JobContext& ctx, const std::string& text) {
+  ctx.ui.ShowMessage("Airfoldex", text, MessageIcon::None, MessageButtons::Ok);
+}
+
+// The record of a decoded MP3: the default record in its MP3 form, then the tag's texts.
+void BuildMp3Record(JobContext& ctx, const std::string& cutId) {
+  auto& s = ctx.session;
+  DefaultCartInputs in;
+  in.Format = s.Format;
+  in.DataSize = s.Layout.AudioBytes;
+  in.Style = DefaultCartStyle::Mp3;
+  // The record is 8-bit text: the tag's values as Windows-1252 holds them.
+  in.Id3Intro = Utf8ToCp1252(s.Id3.Intro);
+  in.Id3Segue = Utf8ToCp1252(s.Id3.SecTone);
+  in.Id3Ending = Utf8ToCp1252(s.Id3.Fade);
+  in.Id3Year = Utf8ToCp1252(s.Id3.Year);
+  const DefaultCartResult built = BuildDefaultCart(s.Cart, in, true);
+  if (!built.Ok) ctx.Note("default-record", "the default record stops early: " + built.Problem);
+  SetFixedTextNulPadded(s.Cart.Artist, Utf8ToCp1252(s.Id3.Artist));
+  SetFixedTextNulPadded(s.Cart.Title, Utf8ToCp1252(s.Id3.Title));
+  SetFixedTextNulPadded(s.Cart.Category, Utf8ToCp1252(s.Id3.GenreText));
+  SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(cutId));
+}
+
+// The log times of an MP3 source: from the ID3 intro and secondary tone where the tag has them.
+void SetMp3LogTimes(JobContext& ctx) {
+  auto& s = ctx.session;
+  if (s.Id3.Intro.empty() && s.Id3.SecTone.empty()) {
+    LogTimesFromTimers(ctx);
+    return;
+  }
+  LogTimesFromTimers(ctx);  // the length, with its fall-back to the audio's length
+  const double length = ReadNumberPrefix(s.Log.LogLength);
+  s.Log.LogIntro = NumberText(ReadNumberPrefix(s.Id3.Intro) / 1000);
+  s.Log.LogSegue = NumberText(length - RoundUp(ReadNumberPrefix(s.Id3.SecTone) / 1000));
+}
+
+}  // namespace
+
+void ConvertMp3(JobContext& ctx) {
+  auto& s = ctx.session;
+  s.File.FileResult = false;
+  // The tag first: a tag that cannot be read is reported, and the audio is still converted.
+  ctx.Guard(18, [&] { s.Id3 = ReadMp3Id3Values(s.File.SourcePath); });
+  ctx.step = 18;
+  ctx.ui.YieldToUi();
+
+  const fs::path destination = s.File.DestinationPath;  // the destination folder and the source's name
+  const std::string cutId = CutIdOf(destination);
+  SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(cutId));
+  const fs::path wva = TemporaryWavOf(destination);
+
+  const auto failWith = [&](const std::string& message, const std::string& reason) {
+    if (!message.empty()) ShowMp3Message(ctx, message);
+    s.File.FailureReason = reason.empty() ? message : message + " (" + reason + ")";
+    ctx.Note("mp3", s.File.FailureReason);
+  };
+
+  std::error_code ec;
+  if (!fs::exists(s.File.SourcePath, ec)) return failWith("Input file not found in routine MP3toWAV.", "");
+  auto source = std::make_unique<SourceFile>(s.File.SourcePath);
+  if (!source->open()) return failWith("Error -1 occured in routine MP3toWAV.", "the file cannot be read");
+  if (source->size() >= kMp3SizeLimit) return failWith("File too big", "");
+
+  // The temporary WAV: removed on every way out of this file. One left by a run that was killed
+  // is this file's own and goes first.
+  struct Cleanup {
+    fs::path path;
+    std::unique_ptr<SourceFile>& reading;
+    ~Cleanup() {
+      reading.reset();  // closed first: an open file cannot be removed everywhere
+      std::error_code ec;
+      fs::remove(path, ec);
+    }
+  } cleanup{wva, s.Source};
+  fs::remove(wva, ec);
+
+  auto lastTurn = std::chrono::steady_clock::now();
+  const auto progress = [&](uint64_t done, uint64_t total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastTurn < std::chrono::milliseconds(50) && done < total) return;
+    lastTurn = now;
+    ctx.ui.SetFileProgress(total ? static_cast<int>(done * 100 / total) : 100, 100);
+    ctx.ui.YieldToUi();
+  };
+  const Mp3Stream stream = DescribeMp3(*source);
+  const Mp3Decoding decoded = DecodeMp3ToWav(*source, stream, wva, progress);
+  ctx.ui.SetFileProgress(0, 100);
+  ctx.ui.YieldToUi();
+  if (!decoded.ok) return failWith("Error during the conversion", decoded.problem);
+
+  // The decoded WAV is the source of the assembly from here on.
+  s.Source = std::make_unique<SourceFile>(wva);
+  if (!IdentifyWav(*s.Source, s.Format, s.Layout, &s.FileDiagnostics)) {
+    return failWith("Error during the conversion", "the decoded WAV cannot be read back");
+  }
+  s.Flags.WavIdentified = true;
+  BuildMp3Record(ctx, cutId);
+
+  fs::path written = wva;
+  written.replace_extension(".wav");
+  s.File.FileResult = AssembleDestination(ctx, wva, written) == -1;
+  // The log names the WAV that was written; a failed file keeps its own name.
+  if (s.File.FileResult) s.File.DestinationPath = written;
+  SetMp3LogTimes(ctx);
+}
+
+void ReadMp3ForReport(JobContext& ctx) {
+  auto& s = ctx.session;
+  s.Id3 = ReadMp3Id3Values(s.File.SourcePath);
+  SetFixedTextNulPadded(s.Cart.Artist, Utf8ToCp1252(s.Id3.Artist));
+  SetFixedTextNulPadded(s.Cart.Title, Utf8ToCp1252(s.Id3.Title));
+  SetFixedTextNulPadded(s.Cart.Category, Utf8ToCp1252(s.Id3.GenreText));
+  SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(CutIdOf(s.File.DestinationPath)));
+}
+
+}  // namespace airfoldex
