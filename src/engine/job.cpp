@@ -1,6 +1,7 @@
 #include "engine/job.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -19,8 +20,22 @@ namespace airfoldex {
 namespace fs = std::filesystem;
 
 LocalDateTime SystemClock::Now() {
-  const std::time_t now = std::time(nullptr);
+  std::time_t now = std::time(nullptr);
   std::tm tm{};
+  // SOURCE_DATE_EPOCH (seconds since 1970, UTC) fixes the time that logs and sidecars carry, so that
+  // two runs over the same files write the same bytes (the reproducible-builds convention).
+  const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+  char* end = nullptr;
+  const long long epoch = fixed && *fixed ? std::strtoll(fixed, &end, 10) : -1;
+  if (epoch >= 0 && end && *end == '\0') {
+    now = static_cast<std::time_t>(epoch);
+#ifdef _WIN32
+    gmtime_s(&tm, &now);
+#else
+    gmtime_r(&now, &tm);
+#endif
+    return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  }
 #ifdef _WIN32
   localtime_s(&tm, &now);
 #else
