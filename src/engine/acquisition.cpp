@@ -1,7 +1,12 @@
 #include "engine/acquisition.h"
 
+#include <fstream>
+#include <iterator>
+#include <optional>
+
 #include "engine/steps.h"
 #include "model/ascii_text.h"
+#include "model/paths.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
 #include "riff/bytes.h"
@@ -9,13 +14,18 @@
 #include "riff/default_cart.h"
 #include "riff/disp.h"
 #include "riff/list_info.h"
+#include "riff/rdxl.h"
 #include "riff/scot.h"
 #include "riff/source_file.h"
 #include "riff/wav.h"
 #include "sidecars/daf_header.h"
 #include "sidecars/enco_database.h"
+#include "sidecars/media_item.h"
+#include "sidecars/xmldat.h"
 
 namespace airfoldex {
+
+namespace fs = std::filesystem;
 
 ListInfoRecordInputs CurrentListInfoInputs(const JobContext& ctx) {
   ListInfoRecordInputs in;
@@ -259,8 +269,75 @@ void ApplyEncoStore(JobContext& ctx) {
 }
 
 namespace {
+
+// The file beside the source with the given extension instead of its own, found without regard to
+// letter case (CUT1.XML for cut1.wav); nothing when there is none.
+std::optional<fs::path> SidecarBesideSource(const JobContext& ctx, std::string_view extension) {
+  fs::path name = ctx.session.File.SourcePath.filename();
+  name.replace_extension(extension);
+  const fs::path found = FindCaseInsensitive(ctx.session.File.SourcePath.parent_path(), name.string());
+  std::error_code ec;
+  if (!fs::is_regular_file(found, ec)) return std::nullopt;
+  return found;
+}
+
+// The whole text of a sidecar; a sidecar that cannot be read fails the file with its name.
+std::optional<std::string> ReadSidecar(JobContext& ctx, const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || !in.is_open()) {
+    auto& s = ctx.session;
+    s.File.FailureReason = "the sidecar " + path.filename().string() + " cannot be read";
+    FailFile(ctx);
+    ctx.ui.ShowMessage("Airfoldex", "The sidecar " + path.filename().string() + " cannot be read.",
+                       MessageIcon::Critical, MessageButtons::Ok);
+    return std::nullopt;
+  }
+  return text;
+}
+
 bool ReadId3Chunk(JobContext&) { return false; }  // the id3 chunk reader arrives with its format
+
 }  // namespace
+
+void ApplyXmldatStore(JobContext& ctx) {
+  auto& s = ctx.session;
+  // Without a sidecar the file keeps what its own chunks say.
+  const auto path = SidecarBesideSource(ctx, ".xml");
+  if (!path) {
+    ctx.Note("sidecar-missing", "no XMLDAT sidecar beside the file");
+    return;
+  }
+  const auto text = ReadSidecar(ctx, *path);
+  if (!text) return;
+  const LogValues log = ApplyXmldatToRecord(ParseXmldat(*text), s.Cart, s.Format);
+  s.Flags.XmldatRead = true;
+  SetLogTimes(s.Log, log);
+}
+
+void ApplyRdxlStore(JobContext& ctx) {
+  auto& s = ctx.session;
+  if (!s.Source) return;
+  const auto text = FindRdxl(*s.Source, &s.FileDiagnostics);
+  if (!text) return;
+  if (!s.Flags.CartFound) BuildDefaultRecord(ctx, false);
+  ApplyRdxlToRecord(*text, s.Cart, s.Format);
+  s.File.RecordBuilt = true;  // the log takes its times from this record
+}
+
+void ApplyMediaItemStore(JobContext& ctx) {
+  auto& s = ctx.session;
+  // A file with a cart chunk keeps it; its sidecar is not read.
+  if (s.Flags.CartFound) return;
+  const auto path = SidecarBesideSource(ctx, ".xml");
+  if (!path) return;
+  const auto text = ReadSidecar(ctx, *path);
+  if (!text || CleanText(*text).empty()) return;
+  BuildDefaultRecord(ctx, false);
+  ApplyMediaItemToRecord(ParseMediaItem(*text), s.Cart, s.Format);
+  s.File.RecordBuilt = true;
+  s.File.ExplicitTimers = true;  // the sidecar's intro is in seconds, not a cart chunk's tenths
+}
 
 void AcquireLate(JobContext& ctx) {
   auto& s = ctx.session;

@@ -1,9 +1,12 @@
 #include "engine/assembly.h"
 
 #include <chrono>
+#include <cstdio>
+#include <optional>
 
 #include "engine/acquisition.h"
 #include "engine/catalogue.h"
+#include "engine/results_log.h"
 #include "engine/steps.h"
 #include "model/ascii_text.h"
 #include "model/errors.h"
@@ -11,9 +14,13 @@
 #include "model/time_text.h"
 #include "riff/cart.h"
 #include "riff/list_info.h"
+#include "riff/rdxl.h"
 #include "riff/scot.h"
+#include "riff/staged_file.h"
 #include "riff/wav.h"
 #include "sidecars/enco_database.h"
+#include "sidecars/media_item.h"
+#include "sidecars/xmldat.h"
 
 namespace airfoldex {
 
@@ -46,7 +53,7 @@ void RebuildTimers(JobContext& ctx) {
   SetTimer(r, s.Format, "AUDe", length, false);
   SetTimer(r, s.Format, "SEGs", NumberText(segue), false);
   SetTimer(r, s.Format, "SEGe", length, false);
-  s.File.TimersRebuilt = true;
+  s.File.ExplicitTimers = true;
 }
 
 std::string WithoutLeadingZero(std::string t) {
@@ -123,6 +130,79 @@ void ApplyEncoTarget(JobContext& ctx) {
   ApplyEncoTargetRule(s.Cart, Utf8ToCp1252(s.File.DestinationPath.filename().string()));
 }
 
+void CompleteFromListForXml(JobContext& ctx) {
+  auto& s = ctx.session;
+  if (!ctx.source().listDataForXml || !s.Flags.ListFound) return;
+  ListInfoRecord built =
+      BuildCartFromListInfo(s.ListInfo, s.Disp, CurrentListInfoInputs(ctx), &s.FileDiagnostics);
+  s.Cart = std::move(built.record);
+}
+
+namespace {
+
+// The year an XML target gives the item: a PlayItLive/PlayoutONE source's LIST/INFO year.
+std::string ListYear(const JobContext& ctx) {
+  return ctx.source().listDataForXml ? CleanText(ctx.session.ListInfo.Get("IYER")) : std::string();
+}
+
+}  // namespace
+
+std::string CartAndRdxlChunks(JobContext& ctx) {
+  const auto& s = ctx.session;
+  const auto rules = ctx.timerRules();
+  RdxlInputs in;
+  in.endSeconds = GetTimerSeconds(s.Cart, s.Format, "AUDe", rules);
+  in.segueSeconds = GetTimerSeconds(s.Cart, s.Format, "SEGs", rules);
+  in.introSeconds = GetTimerSeconds(s.Cart, s.Format, "INT ", rules);
+  in.year = ctx.source().listDataForXml ? ListYear(ctx) : RdxlYearOf(s.Cart.UserDef.view());
+  return CartChunk(ctx) + BuildRdxlChunk(s.Cart, in);
+}
+
+SidecarFile XmldatSidecar(JobContext& ctx) {
+  const auto& s = ctx.session;
+  const auto rules = ctx.timerRules();
+  const std::string destName = Utf8ToCp1252(s.File.DestinationPath.filename().string());
+  const fs::path path =
+      s.File.DestinationPath.parent_path() / (Cp1252ToUtf8(XmldatCartOf(destName)) + ".xml");
+  const XmldatTimes times = XmldatTimesFor(
+      GetTimerSeconds(s.Cart, s.Format, "AUDe", rules), GetTimerSeconds(s.Cart, s.Format, "INT ", rules),
+      GetTimerSeconds(s.Cart, s.Format, "SEGs", rules), ctx.source().listDataForXml);
+  XmldatWriteInputs in;
+  in.destinationFileName = destName;
+  const LocalDateTime now = ctx.clock.Now();
+  in.now = GeneralDateText(now);
+  if (now.hour == 0 && now.minute == 0 && now.second == 0) in.now += " 12:00:00 AM";
+  // The File_Name line names the audio by its full path, wherever the run was started.
+  std::error_code ec;
+  const fs::path full = fs::absolute(path, ec);
+  in.sidecarPath = Utf8ToCp1252((ec ? path : full).string());
+  in.length = times.length;
+  in.intro = times.intro;
+  in.crossFade = times.crossFade;
+  in.listYear = ListYear(ctx);
+  return {path, RenderXmldat(s.Cart, in)};
+}
+
+SidecarFile MediaItemSidecar(JobContext& ctx) {
+  const auto& s = ctx.session;
+  const auto rules = ctx.timerRules();
+  // The destination's name with its extension, in any letter case, made ".xml".
+  fs::path path = s.File.DestinationPath;
+  path.replace_extension(".xml");
+  MediaItemInputs in;
+  in.format = s.Format;
+  in.fileName = Utf8ToCp1252(s.File.DestinationPath.filename().string());
+  in.introSeconds = RoundHalfEven(GetTimerSeconds(s.Cart, s.Format, "INT ", rules));
+  in.segueSeconds = RoundHalfEven(GetTimerSeconds(s.Cart, s.Format, "SEGs", rules));
+  in.lengthSeconds = RoundHalfEven(GetTimerSeconds(s.Cart, s.Format, "AUDe", rules));
+  const LocalDateTime now = ctx.clock.Now();
+  char date[16], time[16];
+  std::snprintf(date, sizeof date, "%02d/%02d/%04d", now.month, now.day, now.year);
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+  in.modified = MyriadDateTime(date, time);
+  return {path, RenderMediaItem(s.Cart, in)};
+}
+
 std::string ScotChunk(JobContext& ctx) {
   const auto& s = ctx.session;
   // The copy writes a fact chunk of its own for audio that is not PCM: one is enough.
@@ -157,8 +237,13 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
   }
   // A target that keeps its metadata beside the audio only writes that file.
   if (!to.writesAudio) {
-    if (to.sidecar) to.sidecar(ctx);
-    return -1;
+    if (!to.sidecar) return -1;
+    const SidecarFile file = to.sidecar(ctx);
+    StagedFile staged(file.path, file.bytes);
+    if (staged.Commit()) return -1;
+    s.File.FailureReason = staged.error();
+    s.File.DestinationFault = staged.error();
+    return 0;
   }
 
   if (!from.audioCopied) {
@@ -183,6 +268,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
   };
 
   TargetChunks chunks;
+  std::optional<SidecarFile> sidecar;
   try {
     if (from.rebuildsTimers) RebuildTimers(ctx);
     if (IsRivendellProducer(s.Cart) && from.plainWav && to.plainCart) RivendellUserDef(ctx);
@@ -191,7 +277,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     DropTimersOutsideTheAudio(ctx);
     if (to.before) chunks.before = to.before(ctx);
     if (to.after) chunks.after = to.after(ctx);
-    if (to.sidecar) to.sidecar(ctx);
+    if (to.sidecar) sidecar = to.sidecar(ctx);
     if (ctx.settings.KeepOtherChunks) chunks.keptFromSource = OtherChunks(s.Layout);
   } catch (const std::exception& e) {
     return fail(e.what());
@@ -209,10 +295,30 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
   // The file the acquisition read, unless this is another one.
   std::unique_ptr<SourceFile> another;
   if (!s.Source || s.Source->path() != source) another = std::make_unique<SourceFile>(source);
+  // The sidecar waits under a temporary name until the audio is in place: a failure of either
+  // leaves neither behind.
+  std::optional<StagedFile> staged;
+  if (sidecar) {
+    staged.emplace(sidecar->path, sidecar->bytes);
+    if (!staged->ok()) {
+      s.FileDiagnostics.push_back({"destination-failed", "", 0, staged->error()});
+      s.File.FailureReason = staged->error();
+      s.File.DestinationFault = staged->error();
+      return 0;
+    }
+  }
   const WriteResult written =
       WriteDestinationWav(another ? *another : *s.Source, destination, s.Format, s.Layout, chunks, progress,
                           WriteOptions{ctx.settings.KeepDates});
-  if (written.ok) return -1;
+  if (written.ok && (!staged || staged->Commit())) return -1;
+  if (written.ok) {
+    std::error_code ec;
+    fs::remove(destination, ec);
+    s.FileDiagnostics.push_back({"destination-failed", "", 0, staged->error()});
+    s.File.FailureReason = staged->error();
+    s.File.DestinationFault = staged->error();
+    return 0;
+  }
   if (written.destinationFault) {
     // The source is not at fault: no "Likely Error in Source file", and the driver stops the job.
     s.FileDiagnostics.push_back({"destination-failed", "", 0, written.error});

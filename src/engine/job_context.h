@@ -42,10 +42,10 @@ struct JobContext {
   const SourceSystem& source() const { return SourceSystemFor(settings.FromCode); }
   const TargetSystem& target() const { return TargetSystemFor(settings.ToCode); }
 
-  // How the timer reader treats the current file's timers: Myriad intro timers hold tenths until
-  // the destination assembly rebuilds them.
+  // How the timer reader treats the current file's timers: the intro timers of a Myriad cart
+  // chunk hold tenths until the destination assembly rebuilds them.
   TimerReadRules timerRules() const {
-    return TimerReadRules{source().myriadTimers && !session.File.TimersRebuilt};
+    return TimerReadRules{source().myriadTimers && !session.File.ExplicitTimers};
   }
 
   // Records what a step of the current file skipped or could not do.

@@ -66,7 +66,9 @@ struct FileState {
   bool RecordBuilt = false;
   bool CopyToFailed = false;
   bool CsvRecordMissing = false;
-  bool TimersRebuilt = false;    // the destination assembly rebuilt the post timers
+  // The post timers hold plain positions: rebuilt by the destination assembly, or set from the
+  // source's sidecar. Until then a Myriad cart chunk's intro timers hold tenths.
+  bool ExplicitTimers = false;
   std::string FailureReason;     // why the file failed, as first known (UTF-8)
   std::string DestinationFault;  // the destination could not be written: what the system said
   // The record's UserDef as the log line shows it, once the log values are worked out.

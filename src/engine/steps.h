@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/systems.h"
+
 namespace airfoldex {
 
 struct JobContext;
@@ -18,6 +20,12 @@ void ApplySimianListStore(JobContext& ctx);
 void ApplyEncoStore(JobContext& ctx);
 // The scot chunk of the current file rebuilt from the record; false when it could not be.
 bool BuildScotRecord(JobContext& ctx);
+// RCS NextGen/Zetta: the XMLDAT sidecar beside the source.
+void ApplyXmldatStore(JobContext& ctx);
+// Rivendell: the rdxl chunk of the source.
+void ApplyRdxlStore(JobContext& ctx);
+// Myriad: the mediaItem sidecar of a source without cart chunk.
+void ApplyMediaItemStore(JobContext& ctx);
 
 // ---- conversion steps --------------------------------------------------------------------------
 
@@ -45,11 +53,19 @@ void KeepMediaTouchTimers(JobContext& ctx);
 void BuildScotForDestination(JobContext& ctx);
 // ENCO: the ending in OutCue and the destination's name as the cut number.
 void ApplyEncoTarget(JobContext& ctx);
+// Zetta and Rivendell: a PlayItLive/PlayoutONE source's record completed from its LIST/INFO values.
+void CompleteFromListForXml(JobContext& ctx);
 
 // The cart chunk of the record (marked as decoded from MP3 where it was).
 std::string CartChunk(JobContext& ctx);
 // The scot chunk with its fact chunk (none where the audio copy writes the source's fact chunk).
 std::string ScotChunk(JobContext& ctx);
+// The cart chunk followed by the rdxl chunk (Rivendell).
+std::string CartAndRdxlChunks(JobContext& ctx);
+// The XMLDAT sidecar (Zetta): beside the destination, named by its cut.
+SidecarFile XmldatSidecar(JobContext& ctx);
+// The mediaItem sidecar (Myriad): the destination's name with ".xml".
+SidecarFile MediaItemSidecar(JobContext& ctx);
 // LIST/INFO and DISP as PlayItLive reads them.
 std::string ListInfoForPlayItLive(JobContext& ctx);
 // LIST/INFO and DISP as AudioVault and BSI/Simian read them.

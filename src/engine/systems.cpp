@@ -38,6 +38,7 @@ constexpr std::array<SourceSystem, 17> kSources{{
      .defaultCart = Style::Standard,
      .logTimes = LogTimes::MinSec,
      .scotSlashDates = true,
+     .applyStore = ApplyXmldatStore,
      .storeStep = 12,
      .convert = ConvertWav},
     {.code = code::kArrakis,
@@ -49,6 +50,7 @@ constexpr std::array<SourceSystem, 17> kSources{{
      .files = SourceFiles::Wav,
      .defaultCart = Style::Standard,
      .logTimes = LogTimes::AsReadIntoXmldat,
+     .listDataForXml = true,
      .convert = ConvertWav},
     {.code = code::kAudioVault,
      .files = SourceFiles::Wav,
@@ -66,6 +68,7 @@ constexpr std::array<SourceSystem, 17> kSources{{
      .files = SourceFiles::Wav,
      .defaultCart = Style::Standard,
      .logTimes = LogTimes::MinSec,
+     .applyStore = ApplyRdxlStore,
      .storeStep = 13,
      .convert = ConvertWav},
     {.code = code::kStationPlaylist,
@@ -86,6 +89,7 @@ constexpr std::array<SourceSystem, 17> kSources{{
      .logTimes = LogTimes::MinSec,
      .myriadTimers = true,
      .rebuildsTimers = true,
+     .applyStore = ApplyMediaItemStore,
      .storeStep = 15,
      .convert = ConvertWav},
     {.code = code::kMp3,
@@ -125,7 +129,11 @@ constexpr std::array<TargetSystem, 15> kTargets{{
     {.code = code::kCartChunk, .plainCart = true, .adjust = FillFromListInfo, .before = CartChunk},
     {.code = code::kWideOrbitScott, .scot = true, .adjust = BuildScotForDestination, .before = ScotChunk},
     {.code = code::kEnco, .adjust = ApplyEncoTarget, .before = CartChunk},
-    {.code = code::kNextGenZetta, .writesXmldat = true},
+    {.code = code::kNextGenZetta,
+     .writesXmldat = true,
+     .adjust = CompleteFromListForXml,
+     .before = CartChunk,
+     .sidecar = XmldatSidecar},
     {.code = code::kArrakis},
     {.code = code::kPlayItLive,
      .adjust = FillFromListInfo,
@@ -133,14 +141,14 @@ constexpr std::array<TargetSystem, 15> kTargets{{
      .after = ListInfoForPlayItLive},
     {.code = code::kAudioVault},
     {.code = code::kMediaTouch, .adjust = KeepMediaTouchTimers, .before = CartChunk},
-    {.code = code::kRivendell},
+    {.code = code::kRivendell, .adjust = CompleteFromListForXml, .before = CartAndRdxlChunks},
     {.code = code::kStationPlaylist, .adjust = CloseUserDefWithCold, .before = CartChunk},
     {.code = code::kBsiSimian,
      .recordFromList = true,
      .adjust = CloseUserDefWithCold,
      .before = CartChunk,
      .after = ListInfoGeneral},
-    {.code = code::kMyriad},
+    {.code = code::kMyriad, .before = CartChunk, .sidecar = MediaItemSidecar},
     {.code = code::kMaestro, .writesAudio = false},
     {.code = code::kReportOnly, .writesFile = false},
 }};
@@ -152,7 +160,7 @@ constexpr SourceSystem kUnknownSource{.code = code::kNone,
 constexpr TargetSystem kUnknownTarget{.code = code::kNone};
 
 // Chunks of formats whose readers arrive later; a file that carries one is told about it.
-constexpr std::array<std::string_view, 5> kChunksReadLater{"av10", "rdxl", "id3 ", "AIR1", "AIR7"};
+constexpr std::array<std::string_view, 4> kChunksReadLater{"av10", "id3 ", "AIR1", "AIR7"};
 
 }  // namespace
 

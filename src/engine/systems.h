@@ -10,6 +10,7 @@
 // is one unit under src/riff or src/sidecars (reader and writer with their tests), the small
 // steps here that call it, and its row.
 
+#include <filesystem>
 #include <string>
 
 #include "model/format_code.h"
@@ -23,6 +24,12 @@ struct JobContext;
 using FileStep = void (*)(JobContext&);
 // Rendered chunk bytes (headers and pad bytes included) for the destination.
 using ChunkBuilder = std::string (*)(JobContext&);
+// A file beside the destination: where it goes and what it holds.
+struct SidecarFile {
+  std::filesystem::path path;
+  std::string bytes;
+};
+using SidecarBuilder = SidecarFile (*)(JobContext&);
 
 // Which files of the source folder are listed, and so how each is read.
 enum class SourceFiles {
@@ -53,7 +60,10 @@ struct SourceSystem {
   bool needsEncoDatabase = false;  // the job loads the ENCO database
   bool scotDates = false;          // a MediaTouch destination takes its dates from the scot chunk
   bool scotSlashDates = false;     // a scot chunk built for it reads dates "mm/dd/yyyy" or "yyyy/mm/dd"
-  bool needsCsvFile = false;       // the job looks for a CSV metadata file in the source folder
+  // PlayItLive/PlayoutONE: XML targets (Zetta, Rivendell) complete its record from LIST/INFO, take
+  // its LIST year and get their times in milliseconds.
+  bool listDataForXml = false;
+  bool needsCsvFile = false;  // the job looks for a CSV metadata file in the source folder
   // The system's own steps; null where it has none.
   FileStep readOwnChunk = nullptr;  // a chunk of its own, read with the common chunks
   int ownChunkStep = 9;
@@ -75,8 +85,9 @@ struct TargetSystem {
   FileStep adjust = nullptr;
   ChunkBuilder before = nullptr;  // null: no metadata chunk before the audio
   ChunkBuilder after = nullptr;   // null: nothing after the audio
-  // A file beside the destination, written from the prepared record before the audio is copied.
-  FileStep sidecar = nullptr;
+  // A file beside the destination, made from the prepared record; it appears only once the audio
+  // is in place (or alone, for a target that writes no audio).
+  SidecarBuilder sidecar = nullptr;
 };
 
 // The row of a code; a row without steps for a code that has none.

@@ -16,6 +16,7 @@
 #include "model/ascii_text.h"
 #include "riff/bytes.h"
 #include "riff/source_file.h"
+#include "riff/staged_file.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
@@ -427,20 +428,6 @@ double ProbeBySearch(const SourceFile& file) {
   return bytesPerSecond ? static_cast<double>(size) / static_cast<double>(bytesPerSecond) : 0;
 }
 
-// Sixteen hex digits for a temporary name. Uniqueness comes from the clock and the name asked for;
-// a name already taken is refused by the exclusive create and the next attempt draws again.
-std::string HexSuffix(const fs::path& dest, int attempt) {
-  uint64_t v = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-               (std::hash<std::string>{}(dest.string()) * 31) ^ static_cast<uint64_t>(attempt);
-  // splitmix64's finaliser spreads neighbouring clock readings over all the digits.
-  v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  v = (v ^ (v >> 27)) * 0x94d049bb133111ebULL;
-  v ^= v >> 31;
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
-  return buf;
-}
-
 // Creates a file that must not exist yet ("x": never reuse an existing file).
 std::FILE* OpenNewFile(const fs::path& path) {
 #ifdef _WIN32
@@ -506,10 +493,9 @@ class AudioSource {
 class TempOutput {
  public:
   explicit TempOutput(const fs::path& dest) {
-    const fs::path folder = dest.parent_path().empty() ? fs::path(".") : dest.parent_path();
     // A short fixed name, so that destination names near the file-system limit still fit.
     for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
-      path_ = folder / (".afx-" + HexSuffix(dest, attempt) + ".tmp");
+      path_ = TemporaryPathFor(dest, attempt);
       file_ = OpenNewFile(path_);
     }
     created_ = file_ != nullptr;

@@ -16,14 +16,14 @@ namespace airfoldex {
 inline constexpr std::size_t kDafHeaderSize = 2056;
 
 struct DafHeader {
-  std::string Title;     // 26 bytes at 37
-  std::string IntroText; // 7 bytes at 80
+  std::string Title;          // 26 bytes at 37
+  std::string IntroText;      // 7 bytes at 80
   int32_t DataLength256 = 0;  // audio data length in units of 256 bytes, at 108
   uint16_t Flags = 0;         // audio format flags, at 112
-  std::string Artist;    // 64 bytes at 264
-  std::string TagText;   // 128 bytes at 328
-  std::string Category;  // 16 bytes at 504
-  std::string CutID;     // 16 bytes at 520
+  std::string Artist;         // 64 bytes at 264
+  std::string TagText;        // 128 bytes at 328
+  std::string Category;       // 16 bytes at 504
+  std::string CutID;          // 16 bytes at 520
 };
 
 // Reads the header from the first bytes of a file; bytes the file does not have read as zeros.

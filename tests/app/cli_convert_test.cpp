@@ -304,6 +304,84 @@ TEST(CliConvert, Mp3TxxxFramesGiveTheTimes) {
   EXPECT_NE(cart.find("timer3=SEGs:132300\n"), std::string::npos) << cart;  // 4 s less 1 s
 }
 
+// Zetta (XMLDAT), Myriad (mediaItem) and Rivendell (rdxl): there and back, with a title that XML
+// must escape, read by an independent XML reader on the way.
+TEST(CliConvert, XmlSystemsThereAndBack) {
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  CartRecord r;
+  SetFixedText(r.ChunkId, "cart");
+  SetFixedText(r.Version, "0101");
+  SetFixedTextNulPadded(r.Title, "Rock & Roll <Live>");
+  SetFixedTextNulPadded(r.Artist, "Caf\xE9 Band");
+  SetFixedTextNulPadded(r.CutID, "MUS77");
+  SetFixedTextNulPadded(r.UserDef, ":01/0:02/F/1998");
+  SetFixedText(r.PostTimers[0].Id, "INT ");
+  r.PostTimers[0].Value = 8000;
+  SetFixedText(r.PostTimers[2].Id, "AUDe");
+  r.PostTimers[2].Value = 3 * 8000;
+  SetFixedText(r.PostTimers[3].Id, "SEGs");
+  r.PostTimers[3].Value = 2 * 8000;
+  WriteFileBytes(dir / "in" / "song.wav",
+                 test::MakeWavWithChunks(1, 8000, 16, RenderCartChunk(r), test::PatternAudio(3 * 16000), ""));
+  const bool python = fs::exists("/usr/bin/python3");
+  const struct {
+    const char* system;
+    const char* sidecar;  // beside the WAV, or empty
+    const char* titlePath;
+  } systems[] = {{"RCS NextGen/Zetta", "song.xml", "Title"},
+                 {"Myriad", "song.xml", "title/title"},
+                 {"Rivendell", "", ""}};
+  for (const auto& sys : systems) {
+    SCOPED_TRACE(sys.system);
+    const fs::path out = dir / ("to-" + std::string(sys.system).substr(0, 3));
+    ASSERT_EQ(Convert(data.path(), "CART", sys.system, dir / "in", out), 0);
+    if (*sys.sidecar && python) {
+      std::string title;
+      EXPECT_EQ(RunCommand("/usr/bin/python3 -c \"import xml.etree.ElementTree as E; "
+                           "d=open('" +
+                               (out / sys.sidecar).string() +
+                               "','rb').read().rstrip(bytes(1)); "
+                               "print(E.fromstring(d).find('" +
+                               sys.titlePath + "').text)\"",
+                           &title),
+                0);
+      EXPECT_EQ(title, "Rock & Roll <Live>\n");
+    }
+    // The sidecar (or the chunk) brings the values back to a cart chunk.
+    fs::remove_all(dir / "back");
+    if (*sys.sidecar) {
+      // Myriad reads its sidecar only for a WAV without cart chunk: give it one.
+      fs::create_directory(dir / "back-in");
+      WriteFileBytes(dir / "back-in" / "SONG.wav", test::MakePcmWav(test::PatternAudio(3 * 16000), 1, 8000));
+      fs::copy_file(out / sys.sidecar, dir / "back-in" / "song.XML", fs::copy_options::overwrite_existing);
+      ASSERT_EQ(Convert(data.path(), sys.system, "CART Chunk", dir / "back-in", dir / "back"), 0);
+      fs::remove_all(dir / "back-in");
+    } else {
+      ASSERT_EQ(Convert(data.path(), sys.system, "CART Chunk", out, dir / "back"), 0);
+    }
+    const fs::path back = *sys.sidecar ? dir / "back" / "SONG.wav" : dir / "back" / "song.wav";
+    SNDFILE_CART_OR_SKIP(cart, back);
+    EXPECT_NE(cart.find("title=Rock & Roll <Live>\n"), std::string::npos) << cart;
+    EXPECT_NE(cart.find("artist=Caf\xE9 Band\n"), std::string::npos) << cart;
+    // The intro and the length come back too (as sample frames at 8 kHz).
+    EXPECT_NE(cart.find("=INT :8000\n"), std::string::npos) << cart;
+    EXPECT_NE(cart.find("=AUDe:24000\n"), std::string::npos) << cart;
+  }
+}
+
+// A sidecar that cannot be put in place takes its audio with it: neither is left.
+TEST(CliConvert, ASidecarAndItsAudioAppearTogetherOrNotAtAll) {
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  WriteFileBytes(dir / "in" / "song.wav", RichSource());
+  fs::create_directories(dir / "out" / "song.xml" / "taken");  // a folder where the sidecar goes
+  std::string err;
+  EXPECT_EQ(Convert(data.path(), "CART", "Myriad", dir / "in", dir / "out", "", &err), 1) << err;
+  EXPECT_EQ(test::FolderNames(dir / "out"), std::vector<std::string>{"song.xml"});
+  EXPECT_EQ(test::FolderNames(dir / "out" / "song.xml"), std::vector<std::string>{"taken"});
+}
+
 TEST(CliConvert, TargetsNotBuiltYetFailEachFileWithTheirName) {
   TempDir data, dir;
   fs::create_directory(dir / "in");
@@ -312,12 +390,12 @@ TEST(CliConvert, TargetsNotBuiltYetFailEachFileWithTheirName) {
   WriteFileBytes(ini, "[Settings]\r\nErrorStops=0\r\n");
   std::string err;
   const int status = RunCommand("AIRFOLDEX_DATA=" + Quote(data.path()) + " " + test::CliPath() +
-                                    " convert --from CART --to Myriad --source " + Quote(dir / "in") +
+                                    " convert --from CART --to AudioVault --source " + Quote(dir / "in") +
                                     " --dest " + Quote(dir / "out") + " --log " + Quote(dir / "log.txt") +
                                     " --settings " + Quote(ini) + " --yes 2>&1 >/dev/null",
                                 &err);
   EXPECT_EQ(status, 1);
-  EXPECT_NE(err.find("Writing \"Myriad\" files is not available in this version."), std::string::npos) << err;
+  EXPECT_NE(err.find("Writing \"AudioVault\" files is not available in this version."), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir / "out" / "cafe.wav"));
 }
 

@@ -56,8 +56,7 @@ TEST(Cli, FormatsPrintsBothListsInCatalogueOrder) {
   // What this version cannot read or write is named on stderr, the lines stay as they are.
   std::string err;
   ASSERT_EQ(RunCommand(Cli() + " formats 2>&1 >/dev/null", &err), 0);
-  EXPECT_NE(err.find("FROM \"WAV w/ID3\", \"Storq/Air Force\", \"RCS NextGen/Zetta\""),
-            std::string::npos)
+  EXPECT_NE(err.find("FROM \"WAV w/ID3\", \"Storq/Air Force\", \"Arrakis\""), std::string::npos)
       << err;
   EXPECT_EQ(err.find("\"CART\""), std::string::npos) << err;
 }

@@ -85,7 +85,9 @@ std::string RunPair(const fs::path& sources, const std::string& from, const std:
   WriteFileBytes(dir / "run.ini", "[Settings]\r\nErrorStops=0\r\nDBFFile=" +
                                       (test::FixtureDir() / "enco" / "cuts.dbf").string() + "\r\n");
 
-  const std::string command = "AIRFOLDEX_DATA=" + Quote(dir / "data") + " " + test::CliPath() +
+  // A fixed clock, so that the sidecars' times are the same in every run.
+  const std::string command = "SOURCE_DATE_EPOCH=1765400000 AIRFOLDEX_DATA=" + Quote(dir / "data") + " " +
+                              test::CliPath() +
                               " convert --from '" + from + "' --to '" + to + "' --source " + Quote(src) +
                               " --dest " + Quote(dir / "dst") + " --log " + Quote(dir / "log.txt") +
                               " --settings " + Quote(dir / "run.ini") + " --yes 2>" + Quote(dir / "err.txt");
@@ -116,7 +118,8 @@ std::string RunPair(const fs::path& sources, const std::string& from, const std:
     r << "log " << line << "\n";
   }
   for (const auto& name : SortedNames(dir / "dst")) {
-    const std::string bytes = ReadFileBytes(dir / "dst" / name);
+    // Sidecars name the folder they were written to.
+    const std::string bytes = mask(ReadFileBytes(dir / "dst" / name));
     r << "file " << name << " " << bytes.size() << " " << Hash(bytes) << "\n";
   }
   for (const auto& name : SortedNames(src / "FAILED")) r << "failed " << name << "\n";

@@ -204,14 +204,14 @@ TEST(Conversion, NoFileInheritsTheValuesOfTheFileBeforeIt) {
 }
 
 TEST(Conversion, AFormatThisBuildCannotWriteIsReportedOnceEvenWithErrorStopsOff) {
-  Conversion c("CART", "Myriad");
+  Conversion c("CART", "AudioVault");
   c.settings.ErrorStopsOff = true;
   test::WriteFileBytes(c.dir / "src" / "a.wav", BuildWav("", kAudio, ""));
   test::WriteFileBytes(c.dir / "src" / "b.wav", BuildWav("", kAudio, ""));
   EXPECT_EQ(c.job.RunJob().Failed, 2);
   EXPECT_EQ(c.ui.MessageTexts(),
             (std::vector<std::string>{
-                "Error Line:18 Err#445 Writing \"Myriad\" files is not available in this version.",
+                "Error Line:18 Err#445 Writing \"AudioVault\" files is not available in this version.",
                 "Job Completed! Files Passed: 0 Failures: 2"}));
 }
 
@@ -226,7 +226,7 @@ TEST(Conversion, WhatThisBuildCannotReadFailsEachFileWithItsName) {
   const Case cases[] = {
       {"WAV w/ID3", nullptr, "Reading \"WAV w/ID3\" sources is not available in this version."},
       {"Storq/Air Force", nullptr, "Reading \"Storq/Air Force\" sources is not available in this version."},
-      {"Myriad", nullptr, "Reading \"Myriad\" sources is not available in this version."},
+      {"AudioVault", nullptr, "Reading \"AudioVault\" sources is not available in this version."},
       {"CART", [](JobSettings& s) { s.GetDataFromFileName = true; },
        "\"Get Data from Filename\" is not available in this version."},
       {"CART", [](JobSettings& s) { s.RenameFileName = true; },
