@@ -81,8 +81,10 @@ void SetMp3LogTimes(JobContext& ctx) {
 void ConvertMp3(JobContext& ctx) {
   auto& s = ctx.session;
   s.File.FileResult = false;
+  // Opened once, for the TXXX frames at its start and for the decoding.
+  auto source = std::make_unique<SourceFile>(s.File.SourcePath);
   // The tag first: a tag that cannot be read is reported, and the audio is still converted.
-  ctx.Guard(18, [&] { s.Id3 = ReadMp3Id3Values(s.File.SourcePath); });
+  ctx.Guard(18, [&] { s.Id3 = ReadMp3Id3Values(*source); });
   ctx.step = 18;
   ctx.ui.YieldToUi();
 
@@ -99,7 +101,6 @@ void ConvertMp3(JobContext& ctx) {
 
   std::error_code ec;
   if (!fs::exists(s.File.SourcePath, ec)) return failWith("Input file not found in routine MP3toWAV.", "");
-  auto source = std::make_unique<SourceFile>(s.File.SourcePath);
   if (!source->open()) return failWith("Error -1 occured in routine MP3toWAV.", "the file cannot be read");
   if (source->size() >= kMp3SizeLimit) return failWith("File too big", "");
 
@@ -148,7 +149,7 @@ void ConvertMp3(JobContext& ctx) {
 
 void ReadMp3ForReport(JobContext& ctx) {
   auto& s = ctx.session;
-  s.Id3 = ReadMp3Id3Values(s.File.SourcePath);
+  s.Id3 = ReadMp3Id3Values(SourceFile(s.File.SourcePath));
   SetFixedTextNulPadded(s.Cart.Artist, Utf8ToCp1252(s.Id3.Artist));
   SetFixedTextNulPadded(s.Cart.Title, Utf8ToCp1252(s.Id3.Title));
   SetFixedTextNulPadded(s.Cart.Category, Utf8ToCp1252(s.Id3.GenreText));

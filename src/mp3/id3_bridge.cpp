@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 
 #include "model/cart_record.h"
 #include "model/text_codec.h"
@@ -82,11 +81,11 @@ void ScanTxxxFrames(std::string_view head, Id3SourceValues& values) {
   }
 }
 
-Id3SourceValues ReadMp3Id3Values(const std::filesystem::path& mp3) {
+Id3SourceValues ReadMp3Id3Values(const SourceFile& mp3) {
   Id3SourceValues v;
   tagwell::cMP3Tags tags;
   tags.Init();
-  const std::string path = PathText(mp3);
+  const std::string path = PathText(mp3.path());
   tags.cID3v1()->setMP3File(path);
   tags.cID3v2()->setMP3File(path);
   if (const tagwell::cMP3ID3v2* t = tags.cID3v2(); t->HasID3v2Tag()) {
@@ -111,11 +110,7 @@ Id3SourceValues ReadMp3Id3Values(const std::filesystem::path& mp3) {
   }
   tags.DeInit();
 
-  std::ifstream in(mp3, std::ios::binary);
-  std::string head(kTxxxScanSpan, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  ScanTxxxFrames(head, v);
+  ScanTxxxFrames(mp3.Read(0, kTxxxScanSpan), v);
   return v;
 }
 

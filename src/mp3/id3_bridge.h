@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "riff/source_file.h"
+
 namespace airfoldex {
 
 // Texts in UTF-8, as the tag holds them; all empty for a file without tags.
@@ -24,8 +26,10 @@ struct Id3SourceValues {
   bool operator==(const Id3SourceValues&) const = default;
 };
 
-// Reads the values of an MP3 file. A file Tagwell cannot read raises its error (tagwell::Error).
-Id3SourceValues ReadMp3Id3Values(const std::filesystem::path& mp3);
+// Reads the values of an MP3 file: the tags through Tagwell (which opens the file it is named),
+// the TXXX frames from the start of the file already open. A file Tagwell cannot read raises its
+// error (tagwell::Error).
+Id3SourceValues ReadMp3Id3Values(const SourceFile& mp3);
 
 // The TXXX frames found in the first 1,024 bytes of a file (read as 8-bit text).
 void ScanTxxxFrames(std::string_view head, Id3SourceValues& values);

@@ -44,29 +44,36 @@ TEST(SourceOpens, OnceForEverythingAndTheLogOncePerJob) {
     GTEST_SKIP() << "strace is not installed or may not trace here";
   }
   struct Case {
+    const char* from;
     const char* to;
+    const char* fixture;
     int opens;
     int syncs;
   };
   // A cart chunk before the audio, LIST/INFO and DISP after it: every reader has something to find.
-  for (const Case& c : {Case{"PlayItLive", 1, 1}, Case{"Generate Report Only", 1, 0}}) {
-    SCOPED_TRACE(c.to);
+  // An MP3 is opened by us once (its TXXX frames and its decoding) and once by each of Tagwell's
+  // two tag objects, whose interface names the file.
+  for (const Case& c : {Case{"CART", "PlayItLive", "a-cart-rich.wav", 1, 1},
+                        Case{"CART", "Generate Report Only", "a-cart-rich.wav", 1, 0},
+                        Case{"MP3", "CART Chunk", "q-song.mp3", 3, 1}}) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
     TempDir dir;
     fs::create_directory(dir / "src");
-    const fs::path source = dir / "src" / "a-cart-rich.wav";
-    for (const char* name : {"a-cart-rich.wav", "b-copy.wav", "c-copy.wav"}) {
-      fs::copy_file(test::FixtureDir() / "pairs" / "source" / "a-cart-rich.wav", dir / "src" / name);
+    const std::string ext = fs::path(c.fixture).extension().string();
+    const fs::path source = dir / "src" / ("a" + ext);
+    for (const char* name : {"a", "b-copy", "c-copy"}) {
+      fs::copy_file(test::FixtureDir() / "pairs" / "source" / c.fixture, dir / "src" / (name + ext));
     }
     // A sanitizer build's leak check cannot run under strace; the count does not need it.
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 AIRFOLDEX_DATA=" + Quote(dir / "data") +
                                 " strace -f -qq -e trace=open,openat,syncfs -o " + Quote(dir / "trace.txt") +
-                                " " + test::CliPath() + " convert --from CART --to '" + c.to + "' --source " +
+                                " " + test::CliPath() + " convert --from " + c.from + " --to '" + c.to + "' --source " +
                                 Quote(dir / "src") + " --dest " + Quote(dir / "dst") + " --log " +
                                 Quote(dir / "log.txt") + " --yes >/dev/null 2>&1";
     ASSERT_EQ(RunCommand(command), 0);
     const std::string trace = test::ReadFileBytes(dir / "trace.txt");
     EXPECT_EQ(OpensOf(trace, source), c.opens);
-    EXPECT_EQ(OpensOf(trace, dir / "src" / "c-copy.wav"), c.opens);
+    EXPECT_EQ(OpensOf(trace, dir / "src" / ("c-copy" + ext)), c.opens);
     // The blank line that separates this request from the previous one, then the job's lines.
     EXPECT_EQ(OpensOf(trace, dir / "log.txt"), 2);
     EXPECT_EQ(Calls(trace, "syncfs"), c.syncs);

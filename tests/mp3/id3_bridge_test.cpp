@@ -83,7 +83,7 @@ TEST(Id3Bridge, TheTagsOfRealFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const Id3SourceValues v = ReadMp3Id3Values(CorpusDir() / "mutagen" / c.file);
+    const Id3SourceValues v = ReadMp3Id3Values(SourceFile(CorpusDir() / "mutagen" / c.file));
     EXPECT_EQ(v.Title, c.title);
     EXPECT_EQ(v.Artist, c.artist);
     EXPECT_EQ(v.Year, c.year);
@@ -124,7 +124,7 @@ TEST(Id3Bridge, UnicodeTextsAndGenresWrittenByAnotherTagger) {
                                "', v2_version=4)\n";
     WriteFileBytes(dir / "tag.py", script);
     ASSERT_EQ(test::RunCommand("/usr/bin/python3 '" + (dir / "tag.py").string() + "'"), 0);
-    const Id3SourceValues v = ReadMp3Id3Values(mp3);
+    const Id3SourceValues v = ReadMp3Id3Values(SourceFile(mp3));
     EXPECT_EQ(v.Title, c.title);
     EXPECT_EQ(v.Artist, c.artist);
     EXPECT_EQ(v.GenreText, c.genre);
