@@ -288,7 +288,7 @@ void Job::Convert() {
     // The report is the log line: nothing is written, and the log values come from the record.
     s.File.FileResult = true;
     s.File.RecordBuilt = true;
-    if (ctx_.source().files == SourceFiles::Mp3) ReadMp3ForReport(ctx_);
+    if (const FileStep report = ctx_.source().report) report(ctx_);
     return;
   }
   const FileStep convert = ctx_.source().convert;

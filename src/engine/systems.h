@@ -70,6 +70,7 @@ struct SourceSystem {
   FileStep applyStore = nullptr;  // its own store, applied after the common chain
   int storeStep = 15;
   FileStep convert = nullptr;  // the conversion step: writes the destination, sets the file's result
+  FileStep report = nullptr;   // what a report-only run reads that the common chain does not
 };
 
 struct TargetSystem {
