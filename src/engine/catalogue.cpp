@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/ascii_text.h"
+
 namespace airfoldex {
 namespace {
 
@@ -127,8 +129,8 @@ namespace {
 std::string Folded(std::string_view text) {
   std::string out;
   for (const char c : text) {
-    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')) out.push_back(c);
-    if (c >= 'A' && c <= 'Z') out.push_back(static_cast<char>(c - 'A' + 'a'));
+    const char lower = LowerAscii(c);
+    if ((lower >= '0' && lower <= '9') || (lower >= 'a' && lower <= 'z')) out.push_back(lower);
   }
   return out;
 }

@@ -357,9 +357,9 @@ std::string FormatDateText(std::string_view slashDate, std::string_view format) 
   };
   std::string out;
   for (std::size_t i = 0; i < format.size();) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
+    const char c = LowerAscii(format[i]);
     std::size_t run = 1;
-    while (i + run < format.size() && std::tolower(static_cast<unsigned char>(format[i + run])) == c) ++run;
+    while (i + run < format.size() && LowerAscii(format[i + run]) == c) ++run;
     if (c == 'y') {
       out += run >= 3 ? std::to_string(year) : two(year % 100);
     } else if (c == 'm') {

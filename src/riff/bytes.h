@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/ascii_text.h"
+
 namespace airfoldex::bytes {
 
 inline uint16_t le16(const char* p) {
@@ -135,15 +137,13 @@ inline std::size_t FindId(std::string_view bytes, std::string_view id, std::size
   constexpr std::size_t n = 4;
   if (id.size() != n || bytes.size() < n || from > bytes.size() - n) return std::string_view::npos;
   if (!ignoreCase) return bytes.find(id, from);
-  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
   const auto same = [&](std::size_t at) {
     for (std::size_t k = 0; k < n; ++k) {
-      if (lower(bytes[at + k]) != lower(id[k])) return false;
+      if (LowerAscii(bytes[at + k]) != LowerAscii(id[k])) return false;
     }
     return true;
   };
-  const char first[2] = {lower(id[0]), upper(id[0])};
+  const char first[2] = {LowerAscii(id[0]), UpperAscii(id[0])};
   std::size_t next[2] = {bytes.find(first[0], from), bytes.find(first[1], from)};
   const std::size_t last = bytes.size() - n;
   while (true) {

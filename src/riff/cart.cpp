@@ -134,7 +134,7 @@ void ApplyStartRepairs(CartRecord& record, uint64_t offset, Diagnostics* diag) {
   RepairTimerId(record, 1, "ints", "INT ", offset, diag);
   RepairTimerId(record, 2, "seg1", "SEGs", offset, diag);
   RepairTimerId(record, 3, "seg1", "SEGs", offset, diag);
-  if (ToLowerAscii(CleanText(record.ProducerAppID)) == "rivendell") {
+  if (EqualsNoCase(CleanText(record.ProducerAppID), "rivendell")) {
     RepairTimerId(record, 3, "inte", "INT ", offset, diag);
     SetFixedTextNulPadded(record.OutCue, CleanText(record.ClientID));
     record.CutID.bytes = record.UserDef.bytes;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/catalogue.h"
+#include "model/ascii_text.h"
 #include "support/test_support.h"
 
 namespace airfoldex {
@@ -56,13 +57,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-std::string ReplaceAllOf(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 std::vector<std::string> SortedNames(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -94,7 +88,7 @@ std::string RunPair(const fs::path& sources, const std::string& from, const std:
   std::string out;
   const int status = RunCommand(command, &out);
   const auto mask = [&](std::string line) {
-    return ReplaceAllOf(std::move(line), dir.path().string(), "<tmp>");
+    return ReplaceAll(std::move(line), dir.path().string(), "<tmp>");
   };
 
   std::ostringstream r;
