@@ -54,8 +54,13 @@ SourceFile::SourceFile(const fs::path& path) : path_(path) {
   open_ = true;
 }
 
+SourceFile::SourceFile(InMemory, std::string bytes, fs::path name)
+    : path_(std::move(name)), size_(bytes.size()), open_(true), inMemory_(true), memory_(std::move(bytes)) {
+  tail_.start = size_;
+}
+
 bool SourceFile::IsSameFile(const fs::path& other) const {
-  if (!open_) return false;
+  if (!open_ || inMemory_) return false;
 #ifdef AIRFOLDEX_POSIX_READS
   struct stat st {};
   return ::stat(other.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == device_ &&
@@ -75,6 +80,10 @@ SourceFile::~SourceFile() {
 std::size_t SourceFile::ReadInto(uint64_t offset, char* buffer, std::size_t n) const {
   if (!open_ || offset >= size_) return 0;
   const auto count = static_cast<std::size_t>(std::min<uint64_t>(n, size_ - offset));
+  if (inMemory_) {
+    std::copy_n(memory_.data() + offset, count, buffer);
+    return count;
+  }
 #ifdef AIRFOLDEX_POSIX_READS
   std::size_t got = 0;
   while (got < count) {

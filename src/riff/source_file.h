@@ -1,8 +1,7 @@
 #pragma once
 
 // A source file opened once, for reading only, and shared by every reader of the file and by the
-// copy of its audio. Reads
-// past its end give short results, never errors. The first and the last bytes, where the readers
+// copy of its audio. Reads past its end give short results, never errors. The first and the last bytes, where the readers
 // look for their chunks, are kept in memory after the first read there, so the searches of the
 // chunk units cost no further reads of the disk.
 
@@ -18,6 +17,9 @@ namespace airfoldex {
 class SourceFile {
  public:
   explicit SourceFile(const std::filesystem::path& path);
+  // Bytes held in memory, read as a file of that content (the readers' tests need no disk).
+  struct InMemory {};
+  SourceFile(InMemory, std::string bytes, std::filesystem::path name = "memory");
   ~SourceFile();
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;
@@ -65,6 +67,8 @@ class SourceFile {
 #endif
   uint64_t size_ = 0;
   bool open_ = false;
+  bool inMemory_ = false;
+  std::string memory_;
   mutable Window head_;
   mutable Window tail_;
 };

@@ -437,25 +437,14 @@ std::FILE* OpenNewFile(const fs::path& path) {
 #endif
 }
 
-// The source as the audio copy reads it: the file the metadata readers opened, read at offsets
-// (elsewhere than POSIX, a stream of its own on it).
+// The source as the audio copy reads it: the file the metadata readers opened, read at offsets.
 class AudioSource {
  public:
-  explicit AudioSource(const SourceFile& file) : file_(file) {
-#ifndef AIRFOLDEX_POSIX_TIMES
-    if (file.open()) in_.open(file.path(), std::ios::binary);
-#endif
-  }
+  explicit AudioSource(const SourceFile& file) : file_(file) {}
   AudioSource(const AudioSource&) = delete;
   AudioSource& operator=(const AudioSource&) = delete;
 
-  bool open() const {
-#ifdef AIRFOLDEX_POSIX_TIMES
-    return file_.open();
-#else
-    return file_.open() && in_.is_open();
-#endif
-  }
+  bool open() const { return file_.open(); }
   uint64_t size() const { return file_.size(); }
 #ifdef AIRFOLDEX_POSIX_TIMES
   int fd() const { return file_.descriptor(); }
@@ -463,29 +452,18 @@ class AudioSource {
 
   // Exactly n bytes from offset into buffer; false when the file ends or cannot be read first.
   bool ReadAt(uint64_t offset, char* buffer, std::size_t n) {
-#ifdef AIRFOLDEX_POSIX_TIMES
     while (n > 0) {
-      const ssize_t got = ::pread(fd(), buffer, n, static_cast<off_t>(offset));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
+      const std::size_t got = file_.ReadInto(offset, buffer, n);
+      if (got == 0) return false;
       buffer += got;
-      offset += static_cast<uint64_t>(got);
-      n -= static_cast<std::size_t>(got);
+      offset += got;
+      n -= got;
     }
     return true;
-#else
-    in_.clear();
-    in_.seekg(static_cast<std::streamoff>(offset));
-    in_.read(buffer, static_cast<std::streamsize>(n));
-    return static_cast<std::size_t>(in_.gcount()) == n;
-#endif
   }
 
  private:
   const SourceFile& file_;
-#ifndef AIRFOLDEX_POSIX_TIMES
-  std::ifstream in_;
-#endif
 };
 
 // A destination file under construction: a temporary name in the destination folder, removed

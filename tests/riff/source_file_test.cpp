@@ -4,6 +4,13 @@
 
 #include <string>
 
+#include "model/cart_record.h"
+#include "riff/bytes.h"
+#include "riff/cart.h"
+#include "riff/disp.h"
+#include "riff/list_info.h"
+#include "riff/scot.h"
+#include "riff/wav.h"
 #include "support/test_support.h"
 
 namespace airfoldex {
@@ -49,6 +56,49 @@ TEST(SourceFile, ReadsGiveTheFileBytesWhereverTheyFall) {
     EXPECT_FALSE(file.open());
     EXPECT_EQ(file.Read(0, 10), "");
   }
+}
+
+// A chunk whose size runs far past the end ends the chunk list, but the readers that search the
+// start and the end of the file still find their chunks there, in the one view of the file.
+TEST(SourceFile, ReadersFindTheirChunksWhenTheChunkListIsDamaged) {
+  CartRecord cart;
+  SetFixedText(cart.ChunkId, "cart");
+  SetFixedText(cart.Version, "0101");
+  SetFixedTextNulPadded(cart.Title, "Cart Title");
+  SetFixedText(cart.PostTimers[0].Id, "INT ");  // a chunk without timers does not count as found
+  cart.PostTimers[0].Value = 100;
+  ScotRecord scot = BlankScotRecord();
+  SetFixedText(scot.Title, "Scot Title");
+  bytes::Writer broken;
+  broken.raw("bext");
+  broken.le32(0x7FFFFF00);  // far more than the file holds
+  broken.raw(std::string(8, 'b'));
+  const std::string before = broken.data() + RenderCartChunk(cart) + RenderScot(scot, false) +
+                             test::MakeListInfo({{"INAM", "Start Title"}});
+  const std::string after = test::MakeListInfo({{"INAM", "End Title"}}) + "DISP" +
+                            std::string("\x0a\0\0\0\x01\0\0\0Disp\0\0", 14);
+  const SourceFile file(SourceFile::InMemory{},
+                        test::MakeWavWithChunks(2, 44100, 16, before, test::PatternAudio(20000), after));
+
+  bool wellFormed = true;
+  WalkChunks(file, &wellFormed);
+  EXPECT_FALSE(wellFormed);
+  WaveFormat format;
+  WavLayout layout;
+  ASSERT_TRUE(IdentifyWav(file, format, layout));
+  EXPECT_EQ(format.SamplesPerSec, 44100u);
+  EXPECT_EQ(layout.AudioBytes, 20000u);
+  CartRecord record;
+  ASSERT_TRUE(FindCartAtStart(file, record));
+  EXPECT_EQ(CleanText(record.Title), "Cart Title");
+  ScotRecord foundScot = BlankScotRecord();
+  ASSERT_TRUE(FindScot(file, foundScot));
+  EXPECT_EQ(CleanText(foundScot.Title), "Scot Title");
+  EXPECT_EQ(CleanText(ReadListInfoAtStart(file).values.Get("INAM")), "Start Title");
+  EXPECT_EQ(CleanText(ReadListInfoAtEnd(file).values.Get("INAM")), "End Title");
+  DispRecord disp;
+  ASSERT_TRUE(ReadDispAtEnd(file, disp));
+  EXPECT_EQ(disp.DispText, "Disp");
 }
 
 }  // namespace

@@ -52,7 +52,4 @@ struct JobBench {
   }
 };
 
-// A LIST/INFO chunk with the given (tag, text) entries, each value NUL-terminated and padded.
-std::string MakeListInfo(std::initializer_list<std::pair<std::string_view, std::string_view>> entries);
-
 }  // namespace airfoldex::test

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,9 @@ std::string MakePcmWav(std::string_view audio, uint16_t channels = 2, uint32_t r
 // holding `audio` (padded when odd) and `after` behind it.
 std::string MakeWavWithChunks(uint16_t channels, uint32_t rate, uint16_t bits, std::string_view before,
                               std::string_view audio, std::string_view after);
+
+// A LIST/INFO chunk with the given (tag, text) entries, each value NUL-terminated and padded.
+std::string MakeListInfo(std::initializer_list<std::pair<std::string_view, std::string_view>> entries);
 
 // A Maestro .daf header of 2056 bytes: title "Saturday Night Show" at 37, intro text "15" at 80,
 // one minute of CD audio as the length (x256) at 108, `flags` at 112, artist "DJ Nightowl" at
