@@ -161,9 +161,14 @@ void PrintText(const InspectedFile& f, const std::string& from) {
                 FormatName(fmt.FormatTag).c_str(), fmt.Channels, fmt.SamplesPerSec, fmt.BitsPerSample,
                 fmt.AvgBytesPerSec, fmt.BlockAlign);
     const std::string length = AudioLengthText(static_cast<uint32_t>(layout.AudioBytes), fmt, false);
-    std::printf("  audio     data chunk at %llu, %u bytes%s\n",
-                static_cast<unsigned long long>(layout.DataOffset), layout.DataSize,
-                length.empty() ? "" : (" (" + length + ")").c_str());
+    // The audio as it is copied; a size field that says otherwise is named beside it.
+    const std::string declared = layout.DataSize == layout.AudioBytes
+                                     ? std::string()
+                                     : ", its size field says " + std::to_string(layout.DataSize);
+    std::printf("  audio     data chunk at %llu, %llu bytes%s%s\n",
+                static_cast<unsigned long long>(layout.DataOffset),
+                static_cast<unsigned long long>(layout.AudioBytes), length.empty() ? "" : (" (" + length + ")").c_str(),
+                declared.c_str());
   }
   std::string found;
   for (const auto& flag : Flags(f)) {

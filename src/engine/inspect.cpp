@@ -2,6 +2,7 @@
 
 #include "engine/acquisition.h"
 #include "engine/job_context.h"
+#include "model/paths.h"
 #include "riff/cart.h"
 #include "riff/source_file.h"
 
@@ -42,7 +43,6 @@ InspectedFile InspectSource(const std::filesystem::path& path, FormatCode fromCo
                             const std::string& fromText) {
   InspectedFile out;
   out.Path = path;
-  out.Chunks = WalkChunks(SourceFile(path), &out.ChunkListWellFormed);
 
   JobSettings settings;
   settings.FromCode = fromCode;
@@ -55,9 +55,12 @@ InspectedFile InspectSource(const std::filesystem::path& path, FormatCode fromCo
 
   out.State.BeginFile();
   out.State.File.FileName = path.filename().string();
-  out.State.File.BaseKey = path.filename().string();
+  out.State.File.BaseKey = BaseKeyOf(path.filename().string());
   out.State.File.SourcePath = path;
   AcquireSource(ctx);
+  // The chunk list as the acquisition walked it, in its one reading of the file.
+  out.Chunks = out.State.Layout.Chunks;
+  out.ChunkListWellFormed = out.State.Layout.ChunkListWellFormed;
   out.Readable = !(out.State.File.FileResultSet && !out.State.File.FileResult);
   return out;
 }
