@@ -179,15 +179,15 @@ void ReplaceHead(File& source, std::string_view head, uint64_t keepFrom, const B
     temporary.replace_filename("." + target.filename().string() + ".tagwell-" + std::to_string(random()));
     errno = 0;
     out = std::fopen(temporary.string().c_str(), "wbx");  // fails when the name exists
-    if (!out && errno != EEXIST) RaiseFileError(ErrorSource::kID3v2, errno, temporary.string());
+    if (!out && errno != EEXIST) RaiseFileError(ErrorSource::kID3v2, errno, target.string());
   }
-  if (!out) RaiseFileError(ErrorSource::kID3v2, EEXIST, temporary.string());
+  if (!out) RaiseFileError(ErrorSource::kID3v2, EEXIST, target.string());
 
   try {
     auto put = [&](std::string_view bytes) {
       errno = 0;
       if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
-        RaiseFileError(ErrorSource::kID3v2, errno, temporary.string());
+        RaiseFileError(ErrorSource::kID3v2, errno, target.string());
       }
     };
     put(head);
@@ -200,10 +200,10 @@ void ReplaceHead(File& source, std::string_view head, uint64_t keepFrom, const B
     }
     errno = 0;
     if (std::fflush(out) != 0 || SyncToDisk(out) != 0)
-      RaiseFileError(ErrorSource::kID3v2, errno, temporary.string());
+      RaiseFileError(ErrorSource::kID3v2, errno, target.string());
     std::FILE* finished = out;
     out = nullptr;
-    if (std::fclose(finished) != 0) RaiseFileError(ErrorSource::kID3v2, errno, temporary.string());
+    if (std::fclose(finished) != 0) RaiseFileError(ErrorSource::kID3v2, errno, target.string());
 #if defined(_WIN32)
     source.Close();  // an open file cannot be renamed over here
 #endif

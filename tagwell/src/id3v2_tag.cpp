@@ -218,10 +218,27 @@ uint64_t ClaimedSpan(io::File& file, const TagLocation& loc) {
 
 }  // namespace
 
+namespace {
+
+// A file of another container (a broadcast WAV, AIFF, Ogg, FLAC, MP4) may hold MPEG frames or bytes
+// that look like them, but a tag written in front of it would make it unreadable.
+bool OtherContainerAt(io::File& file, uint64_t offset) {
+  const std::string head = file.ReadAt(offset, 12);
+  if (head.size() < 4) return false;
+  const std::string_view id(head.data(), 4);
+  for (const std::string_view other : {"RIFF", "RIFX", "RF64", "BW64", "FORM", "OggS", "fLaC", "MThd"}) {
+    if (id == other) return true;
+  }
+  return head.size() >= 8 && std::string_view(head.data() + 4, 4) == "ftyp";
+}
+
+}  // namespace
+
 bool HasMpegAudio(io::File& file) {
   // The search starts after an ID3v2 tag at the start, however large its pictures.
   const TagLocation loc = ReadTag(file).location;
   const uint64_t from = loc.found && loc.offset == 0 ? loc.occupied : 0;
+  if (OtherContainerAt(file, 0) || OtherContainerAt(file, from)) return false;
   constexpr uint64_t kSearch = 1 << 20;  // junk before the audio is rarely more than a few KiB
   const uint64_t size = file.Size();
   for (uint64_t start = from; start < size && start - from < kSearch; start += kWindowStep) {

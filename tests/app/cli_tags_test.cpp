@@ -174,6 +174,10 @@ TEST(CliTags, RegressionOnlyFilesWithMpegAudioAreWritten) {
       {"broadcast.wav", test::MakePcmWav(test::PatternAudio(4000))},
       {"empty.mp3", ""},
       {"random.mp3", test::PatternAudio(20000)},
+      // Real broadcast WAVs: PCM whose bytes look like MPEG frames, and MPEG audio inside RIFF.
+      {"cc_0101.wav", ReadFileBytes(CorpusDir() / "wavefile" / "cc_0101.wav")},
+      {"bwf.wav", ReadFileBytes(CorpusDir() / "go-audio-wav" / "bwf.wav")},
+      {"test_bwf.wav", ReadFileBytes(CorpusDir() / "nu_wav" / "test_bwf.wav")},
   };
   for (const auto& [name, bytes] : files) {
     test::WriteFileBytes(dir / name, bytes);
