@@ -192,8 +192,15 @@ std::string BuildOutcomeLine(const JobContext& ctx, bool success) {
 
   const std::string destName = LogName(fs::path(destination).filename().string());
   const std::string srcName = LogName(s.File.SourcePath.filename().string());
-  const std::string title = LogField(Cp1252ToUtf8(CleanText(s.Cart.Title)));
-  const std::string artist = LogField(Cp1252ToUtf8(CleanText(s.Cart.Artist)));
+  // The log is UTF-8: where the record holds what Windows-1252 kept of a source's own Unicode text
+  // (an MP3's ID3 tag), the log shows that text whole.
+  const auto readable = [](const auto& field, const std::string& origin) {
+    const std::string kept = CleanText(field);
+    const std::string whole = CleanText(origin);
+    return !whole.empty() && Utf8ToCp1252(whole) == kept ? whole : Cp1252ToUtf8(kept);
+  };
+  const std::string title = LogField(readable(s.Cart.Title, s.Id3.Title));
+  const std::string artist = LogField(readable(s.Cart.Artist, s.Id3.Artist));
   const std::string userDef =
       LogField(Cp1252ToUtf8(s.File.LogUserDef ? *s.File.LogUserDef : CleanText(s.Cart.UserDef)));
 
