@@ -309,7 +309,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
   }
   const WriteResult written =
       WriteDestinationWav(another ? *another : *s.Source, destination, s.Format, s.Layout, chunks, progress,
-                          WriteOptions{ctx.settings.KeepDates});
+                          WriteOptions{ctx.settings.KeepDates, s.Original.get()});
   if (written.ok && (!staged || staged->Commit())) return -1;
   if (written.ok) {
     std::error_code ec;

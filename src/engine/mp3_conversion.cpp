@@ -14,6 +14,7 @@
 #include "model/time_text.h"
 #include "mp3/id3_bridge.h"
 #include "mp3/mp3_decoder.h"
+#include "riff/staged_file.h"
 #include "riff/wav.h"
 
 namespace airfoldex {
@@ -32,11 +33,24 @@ std::string CutIdOf(const fs::path& destination) {
   return name;
 }
 
-// The temporary WAV: the destination path with ".mp3", ".MP3", ".wav" and ".WAV" made ".wva".
-fs::path TemporaryWavOf(const fs::path& destination) {
-  std::string name = destination.filename().string();
-  for (const char* ext : {".mp3", ".MP3", ".wav", ".WAV"}) name = ReplaceAll(std::move(name), ext, ".wva");
-  return destination.parent_path() / name;
+// The WAV written for an MP3: its name with ".mp3" (either case) made ".wav".
+fs::path WavOf(const fs::path& destination) {
+  std::string name = ReplaceAll(ReplaceAll(destination.filename().string(), ".mp3", ".wav"), ".MP3", ".wav");
+  fs::path wav = destination.parent_path() / name;
+  if (!EndsWithNoCase(name, ".wav")) wav.replace_extension(".wav");
+  return wav;
+}
+
+// The decoded WAV waits under a temporary name of ours beside the destination, which a later run's
+// clean-up knows should a killed run leave it behind.
+fs::path TemporaryWavFor(const fs::path& wav) {
+  std::error_code ec;
+  fs::path candidate;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    candidate = TemporaryPathFor(wav, attempt);
+    if (!fs::exists(candidate, ec)) break;
+  }
+  return candidate;
 }
 
 void ShowMp3Message(JobContext& ctx, const std::string& text) {
@@ -81,17 +95,19 @@ void SetMp3LogTimes(JobContext& ctx) {
 void ConvertMp3(JobContext& ctx) {
   auto& s = ctx.session;
   s.File.FileResult = false;
-  // Opened once, for the TXXX frames at its start and for the decoding.
-  auto source = std::make_unique<SourceFile>(s.File.SourcePath);
+  // Opened once, for the TXXX frames at its start, the decoding and the times of the destination.
+  s.Original = std::make_unique<SourceFile>(s.File.SourcePath);
+  const SourceFile& source = *s.Original;
   // The tag first: a tag that cannot be read is reported, and the audio is still converted.
-  ctx.Guard(18, [&] { s.Id3 = ReadMp3Id3Values(*source); });
+  ctx.Guard(18, [&] { s.Id3 = ReadMp3Id3Values(source); });
   ctx.step = 18;
   ctx.ui.YieldToUi();
 
   const fs::path destination = s.File.DestinationPath;  // the destination folder and the source's name
   const std::string cutId = CutIdOf(destination);
   SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(cutId));
-  const fs::path wva = TemporaryWavOf(destination);
+  fs::path written = WavOf(destination);
+  const fs::path wva = TemporaryWavFor(written);
 
   const auto failWith = [&](const std::string& message, const std::string& reason) {
     if (!message.empty()) ShowMp3Message(ctx, message);
@@ -101,11 +117,10 @@ void ConvertMp3(JobContext& ctx) {
 
   std::error_code ec;
   if (!fs::exists(s.File.SourcePath, ec)) return failWith("Input file not found in routine MP3toWAV.", "");
-  if (!source->open()) return failWith("Error -1 occured in routine MP3toWAV.", "the file cannot be read");
-  if (source->size() >= kMp3SizeLimit) return failWith("File too big", "");
+  if (!source.open()) return failWith("Error -1 occured in routine MP3toWAV.", "the file cannot be read");
+  if (source.size() >= kMp3SizeLimit) return failWith("File too big", "");
 
-  // The temporary WAV: removed on every way out of this file. One left by a run that was killed
-  // is this file's own and goes first.
+  // The temporary WAV: removed on every way out of this file.
   struct Cleanup {
     fs::path path;
     std::unique_ptr<SourceFile>& reading;
@@ -115,7 +130,6 @@ void ConvertMp3(JobContext& ctx) {
       fs::remove(path, ec);
     }
   } cleanup{wva, s.Source};
-  fs::remove(wva, ec);
 
   auto lastTurn = std::chrono::steady_clock::now();
   const auto progress = [&](uint64_t done, uint64_t total) {
@@ -125,10 +139,17 @@ void ConvertMp3(JobContext& ctx) {
     ctx.ui.SetFileProgress(total ? static_cast<int>(done * 100 / total) : 100, 100);
     ctx.ui.YieldToUi();
   };
-  const Mp3Stream stream = DescribeMp3(*source);
-  const Mp3Decoding decoded = DecodeMp3ToWav(*source, stream, wva, progress);
+  const Mp3Stream stream = DescribeMp3(source);
+  const Mp3Decoding decoded = DecodeMp3ToWav(source, stream, wva, progress);
   ctx.ui.SetFileProgress(0, 100);
   ctx.ui.YieldToUi();
+  if (decoded.destinationFault) {
+    // A full or read-only destination is no fault of the source: the driver stops the job.
+    s.File.FailureReason = decoded.problem;
+    s.File.DestinationFault = decoded.problem;
+    ctx.Note("destination-failed", decoded.problem);
+    return;
+  }
   if (!decoded.ok) return failWith("Error during the conversion", decoded.problem);
 
   // The decoded WAV is the source of the assembly from here on.
@@ -139,11 +160,17 @@ void ConvertMp3(JobContext& ctx) {
   s.Flags.WavIdentified = true;
   BuildMp3Record(ctx, cutId);
 
-  fs::path written = wva;
-  written.replace_extension(".wav");
+  // The target's steps name the WAV that is written (a sidecar, a cut number from the name); a
+  // failed file keeps its own name in the log.
+  struct NameWhileWriting {
+    FileState& file;
+    fs::path own;
+    ~NameWhileWriting() {
+      if (!file.FileResult) file.DestinationPath = own;
+    }
+  } name{s.File, destination};
+  s.File.DestinationPath = written;
   s.File.FileResult = AssembleDestination(ctx, wva, written) == -1;
-  // The log names the WAV that was written; a failed file keeps its own name.
-  if (s.File.FileResult) s.File.DestinationPath = written;
   SetMp3LogTimes(ctx);
 }
 

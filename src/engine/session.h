@@ -97,6 +97,9 @@ struct Session {
   // The current source, opened once by the acquisition for its readers and for the copy of its
   // audio; closed when the file is done.
   std::unique_ptr<SourceFile> Source;
+  // The file the person gave, where the assembly reads another (an MP3's decoded WAV): the
+  // destination takes its times.
+  std::unique_ptr<SourceFile> Original;
 
   // Blanks what belongs to one file.
   void BeginFile() {
@@ -113,6 +116,7 @@ struct Session {
     Maestro = MaestroLogTexts{};
     FileDiagnostics.clear();
     Source.reset();
+    Original.reset();
   }
 };
 

@@ -211,6 +211,10 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream, cons
     out.problem = std::move(why);
     return out;
   };
+  const auto writeFailed = [&](const char* what) {
+    out.destinationFault = true;
+    return fail(std::string(what) + " " + wavPath.string() + ": " + (errno ? std::strerror(errno) : "unknown error"));
+  };
   if (!stream.ok) return fail(stream.problem.empty() ? "no MPEG audio frame was found" : stream.problem);
 
   int error = MPG123_OK;
@@ -251,10 +255,7 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream, cons
 
   errno = 0;
   std::unique_ptr<std::FILE, FileCloser> wav(CreateNew(wavPath));
-  if (!wav) {
-    return fail("cannot create " + wavPath.string() + ": " +
-                (errno ? std::strerror(errno) : "unknown error"));
-  }
+  if (!wav) return writeFailed("cannot create");
   bool keep = false;
   struct Remover {
     const fs::path& path;
@@ -272,7 +273,7 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream, cons
   std::setvbuf(wav.get(), nullptr, _IOFBF, 64 * 1024);
   const std::string placeholder = WavHeader(f, 0);
   if (std::fwrite(placeholder.data(), 1, placeholder.size(), wav.get()) != placeholder.size()) {
-    return fail("cannot write " + wavPath.string() + ": " + std::strerror(errno));
+    return writeFailed("cannot write");
   }
   const uint64_t total = stream.audioEnd - stream.audioStart;
   uint64_t data = 0;
@@ -285,7 +286,7 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream, cons
         return fail("the decoded audio would exceed the 4 GiB limit of a WAV file");
       }
       if (std::fwrite(buffer.data(), 1, done, wav.get()) != done) {
-        return fail("cannot write " + wavPath.string() + ": " + std::strerror(errno));
+        return writeFailed("cannot write");
       }
     }
     if (progress) progress(reader.pos - reader.start, total);
@@ -304,16 +305,16 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream, cons
   if (data == 0) return fail("the MP3 stream holds no audio that can be decoded");
   // An odd byte count cannot happen with 16-bit samples; the pad byte keeps the rule all the same.
   if ((data & 1) != 0 && std::fputc(0, wav.get()) == EOF) {
-    return fail("cannot write " + wavPath.string() + ": " + std::strerror(errno));
+    return writeFailed("cannot write");
   }
   const std::string header = WavHeader(f, data);
   if (std::fseek(wav.get(), 0, SEEK_SET) != 0 ||
       std::fwrite(header.data(), 1, header.size(), wav.get()) != header.size() ||
       std::fflush(wav.get()) != 0) {
-    return fail("cannot write " + wavPath.string() + ": " + std::strerror(errno));
+    return writeFailed("cannot write");
   }
   if (std::fclose(wav.release()) != 0)
-    return fail("cannot write " + wavPath.string() + ": " + std::strerror(errno));
+    return writeFailed("cannot write");
   keep = true;
   out.ok = true;
   out.dataBytes = data;

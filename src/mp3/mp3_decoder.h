@@ -35,6 +35,8 @@ Mp3Stream DescribeMp3(const SourceFile& file);
 struct Mp3Decoding {
   bool ok = false;
   std::string problem;  // what went wrong, for the person, when not ok
+  // The WAV could not be created or written (a full or read-only folder): the source is not at fault.
+  bool destinationFault = false;
   WaveFormat format;    // 16-bit PCM at the stream's rate and channel count
   uint64_t dataBytes = 0;
 };

@@ -234,8 +234,9 @@ bool BuildScot(ScotRecord& scot, const CartRecord& record, const ScotBuildInputs
 
   SetSpaced(scot.Title, record.Title.view());
   if (CleanText(scot.CartNumber).empty()) {
+    // An MP3 source is written as a WAV: its extension is no part of the cart number either.
     std::string base = ToUpperAscii(in.sourceFileName);
-    base = ReplaceAll(std::move(base), ".WAV", "");
+    base = ReplaceAll(ReplaceAll(std::move(base), ".WAV", ""), ".MP3", "");
     SetSpaced(scot.CartNumber, Right(base, 4));
   }
   SetSpaced(scot.LengthText, FormatMinSecRounded(segueStart, false));

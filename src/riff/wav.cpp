@@ -796,15 +796,16 @@ WriteResult WriteDestinationWav(const SourceFile& sourceFile, const fs::path& de
   // the time of writing. Closing the file afterwards leaves its times alone.
   const auto timesFailed = [&] { return DestinationFail("cannot set the file times in " + folder, errno); };
 #ifdef AIRFOLDEX_POSIX_TIMES
+  const SourceFile& timesOf = options.timesOf ? *options.timesOf : sourceFile;
   if (options.keepSourceTimes) {
-    const struct timespec times[2] = {sourceFile.modified(), sourceFile.modified()};
+    const struct timespec times[2] = {timesOf.modified(), timesOf.modified()};
     if (futimens(fileno(out.file()), times) != 0) return timesFailed();
   }
   if (!out.Close()) return writeFailed();
 #else
   if (!out.Close()) return writeFailed();
   if (options.keepSourceTimes) {
-    const auto when = SourceFileTime(source);
+    const auto when = SourceFileTime(options.timesOf ? options.timesOf->path() : source);
     if (!when || !StampFileTimes(out.path(), *when)) return timesFailed();
   }
 #endif

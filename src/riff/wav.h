@@ -86,6 +86,8 @@ struct WriteOptions {
   // The source's modification and access times go onto the destination; otherwise it keeps the
   // time it was written.
   bool keepSourceTimes = true;
+  // Whose times those are when not the source's own (an MP3 whose decoded WAV is the source).
+  const SourceFile* timesOf = nullptr;
 };
 
 // Writes dest under a temporary name in its folder: RIFF header, fmt chunk (and the source's fact

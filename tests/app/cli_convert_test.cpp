@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <algorithm>
 
 #include "riff/cart.h"
@@ -277,6 +279,41 @@ TEST(CliConvert, Mp3SourcesAreDecodedAndTheirTagsReachTheRecord) {
   EXPECT_NE(cart.find("category=Silence\n"), std::string::npos) << cart;
   EXPECT_NE(cart.find("cut_id=song\n"), std::string::npos) << cart;
   EXPECT_NE(cart.find("producer_app_id=AX-MP3\n"), std::string::npos) << cart;
+}
+
+// What a target names after an MP3 is the WAV written for it; the destination keeps the MP3's time;
+// the UTF-8 log shows the tag's text whole where the cart chunk's 8-bit fields cannot.
+TEST(CliConvert, Mp3SourcesGiveTheirTargetsTheWavTheirTimeAndTheirText) {
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  const fs::path mp3 = dir / "in" / "utf16.mp3";
+  fs::copy_file(test::CorpusDir() / "atldotnet" / "id3v2.3_UTF16.mp3", mp3);  // title "aa父bb"
+  const auto then = fs::last_write_time(mp3) - std::chrono::hours(24 * 400);
+  fs::last_write_time(mp3, then);
+  struct Case {
+    const char* to;
+    const char* sidecar;  // the file beside the WAV, or empty
+    const char* names;    // what the target's metadata names, found in the WAV or the sidecar
+  } cases[] = {
+      {"zetta", "utf16.xml", "<Cart>utf16</Cart>"},
+      {"myriad", "utf16.xml", "<originalMediaLocation>utf16.wav</originalMediaLocation>"},
+      {"enco", "", "utf16\0"},
+      {"scot", "", "TF16"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    const fs::path out = dir / c.to;
+    ASSERT_EQ(Convert(data.path(), "mp3", c.to, dir / "in", out), 0);
+    std::vector<std::string> expected{"utf16.wav"};
+    if (*c.sidecar) expected.push_back(c.sidecar);
+    EXPECT_EQ(test::FolderNames(out), expected);
+    const std::string meta = ReadFileBytes(out / (*c.sidecar ? c.sidecar : "utf16.wav"));
+    EXPECT_NE(meta.find(c.names), std::string::npos);
+    EXPECT_EQ(meta.find(".mp3"), std::string::npos);
+    EXPECT_EQ(fs::last_write_time(out / "utf16.wav"), then);
+  }
+  EXPECT_NE(ReadFileBytes(dir / "log.txt").find(",utf16,aa\xE7\x88\xB6" "bb,"), std::string::npos)
+      << ReadFileBytes(dir / "log.txt");
 }
 
 // Intro, secondary tone and fade kept in TXXX frames (written here by mutagen) give the timers, the

@@ -325,7 +325,8 @@ TEST(Cli, KeepChunksKeepsWhatNoSystemDefines) {
 }
 
 // A full disk stops the job at the first file that does not fit, says so with the system's words,
-// copies no source into FAILED and leaves no half-written file behind.
+// copies no source into FAILED and leaves no half-written file behind: for WAV sources and for MP3
+// sources, whose decoded audio goes to the destination folder first.
 TEST(Cli, RegressionAFullDestinationStopsTheJobAndBlamesNoSource) {
   TempDir data, dir;
   const fs::path full = dir / "full";
@@ -337,20 +338,27 @@ TEST(Cli, RegressionAFullDestinationStopsTheJobAndBlamesNoSource) {
     fs::path at;
     ~Unmount() { RunCommand("umount " + at.string() + " 2>/dev/null"); }
   } unmount{full};
-  fs::create_directory(dir / "in");
-  for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
-    WriteFileBytes(dir / "in" / name, test::MakePcmWav(test::PatternAudio(100000)));
+  for (const std::string from : {"wav", "mp3"}) {
+    SCOPED_TRACE(from);
+    const fs::path in = dir / ("in-" + from);
+    fs::create_directory(in);
+    for (const char* name : {"a", "b", "c"}) {
+      const fs::path file = in / (name + ("." + from));
+      if (from == "wav") {
+        WriteFileBytes(file, test::MakePcmWav(test::PatternAudio(100000)));
+      } else {
+        fs::copy_file(test::CorpusDir() / "mutagen" / "silence-44-s.mp3", file);  // 700 KB decoded
+      }
+    }
+    const auto r = RunCli(data, "convert --from " + from + " --to cart-chunk --source " + Quote(in) +
+                                    " --dest " + Quote(full) + " --log " + Quote(dir / "log.txt"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("The destination cannot be written (cannot "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("No space left on device). The job stops."), std::string::npos) << r.out;
+    EXPECT_EQ(LastLine(r.out), "Job Aborted! Files Passed: 0 Failures: 1") << r.out;
+    EXPECT_FALSE(fs::exists(in / "FAILED"));
+    EXPECT_TRUE(fs::is_empty(full));
   }
-  const auto r = RunCli(data, "convert --from wav --to cart-chunk --source " + Quote(dir / "in") +
-                                  " --dest " + Quote(full) + " --log " + Quote(dir / "log.txt"));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("The destination cannot be written (cannot write into " + full.string() +
-                       ": No space left on device). The job stops."),
-            std::string::npos)
-      << r.out;
-  EXPECT_EQ(LastLine(r.out), "Job Aborted! Files Passed: 0 Failures: 1") << r.out;
-  EXPECT_FALSE(fs::exists(dir / "in" / "FAILED"));
-  EXPECT_TRUE(fs::is_empty(full));
 }
 
 // What is not a regular file is refused at once: a named pipe would otherwise wait for a writer.
