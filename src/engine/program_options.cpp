@@ -24,9 +24,9 @@ ProgramOptions LoadProgramOptions(SettingsStore& store, const fs::path& dataFold
   SelectFormats(job, o.FromPosition, o.ToPosition);
   o.Schedule = LoadScheduleSettings(store);
 
-  o.SourceText = store.ReadSetting(S, "Source", "C:\\");
+  o.SourceText = store.ReadSetting(S, "Source", "");
   job.SourceFolder = o.SourceText;
-  o.DestinationText = store.ReadSetting(S, "Destination", "C:\\");
+  o.DestinationText = store.ReadSetting(S, "Destination", "");
   job.DestinationFolder = ResolveDestinationWildcard(o.DestinationText);
 
   o.VolumeText = store.ReadSetting(S, "Volume", "0");

@@ -20,7 +20,8 @@ TEST(ProgramOptions, AnEmptySettingsFileGivesEveryDefault) {
   EXPECT_EQ(SelectedText(FormatList::To, o.ToPosition), "CART Chunk");
   EXPECT_EQ(o.Job.FromText, "MP3");
   EXPECT_EQ(o.Job.ToCode, code::kCartChunk);
-  EXPECT_EQ(o.Job.SourceFolder, "C:\\");
+  EXPECT_EQ(o.Job.SourceFolder, "");  // no folder until the person chooses one
+  EXPECT_EQ(o.Job.DestinationFolder, "");
   EXPECT_EQ(o.Job.LogPath, (fs::path("/data") / "Airfoldex.log").string());
   EXPECT_TRUE(o.Job.ErrorStopsOff);  // "ErrorStops" defaults to 1: no per-file boxes
   EXPECT_FALSE(o.Job.LogFailuresOnly);
