@@ -32,7 +32,7 @@ constexpr OptionSpec kConvertOptions[] = {
     {"settings", 0, "FILE", "take the options from this settings file; it may hold the four above"},
     {"database", 0, "FILE",
      "the ENCO database (.dbf) an \"ENCO\" source takes its metadata from (default: DBFFile)"},
-    {"keep-chunks", 0, "", "keep chunks no target defines (bext, iXML, cue, ...) after the audio"},
+    {"keep-chunks", 0, "", "keep the chunks the target does not write itself (bext, iXML, cue, ...) after the audio"},
     {"yes", 'y', "", "answer questions Yes (create a missing destination folder, same system twice)"},
     {"quiet", 'q', "", "print the summary only"},
     {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},
@@ -59,7 +59,7 @@ constexpr CommandSpec kConvert{
 
 constexpr OptionSpec kScriptOptions[] = {
     {"log", 0, "FILE", "the results log instead of the script's"},
-    {"keep-chunks", 0, "", "keep chunks no target defines after the audio"},
+    {"keep-chunks", 0, "", "keep the chunks the target does not write after the audio"},
     {"yes", 'y', "", "answer questions Yes"},
     {"quiet", 'q', "", "print the summary only"},
     {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},
@@ -197,7 +197,8 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
       std::printf("Destination folder does not exist: %s (--yes creates it)\n",
                   job.DestinationFolder.c_str());
     } else {
-      std::printf("%s\n", why.c_str());
+      // One line: a message box's line breaks become spaces.
+      std::printf("%s\n", ReplaceAll(ReplaceAll(ReplaceAll(why, "\r\n", " "), "\r", " "), "\n", " ").c_str());
     }
     return kExitRefused;
   }

@@ -278,7 +278,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     if (to.before) chunks.before = to.before(ctx);
     if (to.after) chunks.after = to.after(ctx);
     if (to.sidecar) sidecar = to.sidecar(ctx);
-    if (ctx.settings.KeepOtherChunks) chunks.keptFromSource = OtherChunks(s.Layout);
+    if (ctx.settings.KeepOtherChunks) chunks.keptFromSource = OtherChunks(s.Layout, chunks.before + chunks.after);
   } catch (const std::exception& e) {
     return fail(e.what());
   }

@@ -39,7 +39,7 @@ struct JobSettings {
 
   bool ErrorStopsOff = false;    // no message boxes for per-file problems
   bool LogFailuresOnly = false;  // no SUCCESS lines
-  bool KeepOtherChunks = false;  // chunks no target defines (bext, iXML, ...) follow the audio
+  bool KeepOtherChunks = false;  // chunks the target does not write itself follow the audio
   bool KeepDates = true;         // destinations take the source's modification time, else the time of writing
   bool Unattended = false;       // scripted run: no modal dialog, no summary box
   bool ScheduledRun = false;     // started by the scheduler

@@ -592,16 +592,13 @@ Copied CopyRange(AudioSource& source, uint64_t offset, uint64_t length, TempOutp
   return Copied::kAll;
 }
 
-// Chunks whose meaning the system knows: the container's own, padding, and the metadata chunks
-// of the automation systems, which a target writes or leaves out on purpose.
-bool IsKnownChunk(const ChunkInfo& c) {
-  static constexpr std::string_view kKnown[] = {"fmt ", "data", "fact", "JUNK", "junk", "PAD ",
-                                                "FLLR", "cart", "scot", "DISP", "av10", "rdxl",
-                                                "id3 ", "ID3 ", "AIR1", "AIR7"};
-  for (const auto id : kKnown) {
+// The container's own chunks and padding: never carried over as they stand.
+bool IsContainerChunk(const ChunkInfo& c) {
+  static constexpr std::string_view kContainer[] = {"fmt ", "data", "fact", "JUNK", "junk", "PAD ", "FLLR"};
+  for (const auto id : kContainer) {
     if (c.id == id) return true;
   }
-  return c.id == "LIST" && c.listType == "INFO";
+  return false;
 }
 
 }  // namespace
@@ -668,10 +665,25 @@ bool IdentifyWav(const SourceFile& file, WaveFormat& format, WavLayout& layout, 
   return true;
 }
 
-std::vector<ChunkInfo> OtherChunks(const WavLayout& layout) {
+std::vector<ChunkInfo> OtherChunks(const WavLayout& layout, std::string_view written) {
+  // The kinds of chunk the target writes: their ids, and the list type of a LIST.
+  std::vector<std::string> writtenKinds;
+  for (std::size_t at = 0; at + 8 <= written.size();) {
+    const std::string id(written.substr(at, 4));
+    const uint32_t size = bytes::le32(written.data() + at + 4);
+    writtenKinds.push_back(id == "LIST" && size >= 4 && written.size() - at >= 12
+                               ? id + std::string(written.substr(at + 8, 4))
+                               : id);
+    if (size > written.size() - at - 8) break;
+    at += 8 + size + (size & 1);
+  }
+  const auto writtenByTarget = [&](const ChunkInfo& c) {
+    const std::string kind = c.id == "LIST" ? c.id + c.listType : c.id;
+    return std::find(writtenKinds.begin(), writtenKinds.end(), kind) != writtenKinds.end();
+  };
   std::vector<ChunkInfo> out;
   for (const auto& c : layout.Chunks) {
-    if (!c.clamped && !IsKnownChunk(c)) out.push_back(c);
+    if (!c.clamped && !IsContainerChunk(c) && !writtenByTarget(c)) out.push_back(c);
   }
   return out;
 }

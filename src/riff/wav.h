@@ -68,10 +68,11 @@ struct TargetChunks {
   std::vector<ChunkInfo> keptFromSource;
 };
 
-// The chunks of a source that no automation system's format defines (bext, iXML, LIST adtl,
-// cue , ...): neither the container's own, nor padding, nor a metadata chunk a target writes
-// or leaves out on purpose. Chunks that run past the end of the file are left out.
-std::vector<ChunkInfo> OtherChunks(const WavLayout& layout);
+// The chunks of a source that the destination does not get otherwise: neither the container's own
+// (fmt, data, fact) nor padding, nor a chunk of the kind the target writes itself (`written`: the
+// target's rendered chunks; a LIST chunk counts with its list type). Chunks that run past the end
+// of the file are left out.
+std::vector<ChunkInfo> OtherChunks(const WavLayout& layout, std::string_view written);
 
 // Called after each block of audio with bytes done and bytes in all; the caller throttles.
 using CopyProgress = std::function<void(uint64_t done, uint64_t total)>;

@@ -297,8 +297,8 @@ TEST(Conversion, MaestroAudioIsNotWrittenAsAWav) {
   EXPECT_NE(c.ui.messages[0].text.find("Converting \"Maestro\" audio"), std::string::npos);
 }
 
-// Chunks no target defines are dropped by default; on request they follow everything the target
-// writes, and a chunk the target writes itself is never doubled.
+// Chunks a target does not write are dropped by default; on request they follow everything the
+// target writes, and a chunk the target writes itself is never doubled.
 TEST(Conversion, OtherChunksAreKeptOnRequestAfterTheAudio) {
   bytes::Writer other;
   const auto bext = other.BeginChunk("bext");
@@ -316,10 +316,21 @@ TEST(Conversion, OtherChunksAreKeptOnRequestAfterTheAudio) {
   const std::string source =
       BuildWav(other.data() + RenderCartChunk(SampleCart()), kAudio, ListInfo({{"IART", "Listed"}}));
 
-  for (bool keep : {false, true}) {
-    SCOPED_TRACE(keep ? "kept" : "designed output");
-    Conversion c("CART", "PlayItLive");
-    c.settings.KeepOtherChunks = keep;
+  struct Case {
+    const char* to;
+    bool keep;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"PlayItLive", false, {"fmt ", "cart", "data", "LIST/INFO", "DISP"}},
+      {"PlayItLive", true, {"fmt ", "cart", "data", "LIST/INFO", "DISP", "bext", "LIST/adtl"}},
+      {"CART Chunk", true, {"fmt ", "cart", "data", "bext", "LIST/adtl", "LIST/INFO"}},
+      {"WAV/PCM", false, {"fmt ", "data"}},
+      {"WAV/PCM", true, {"fmt ", "data", "bext", "LIST/adtl", "cart", "LIST/INFO"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.to) + (k.keep ? " kept" : " designed output"));
+    Conversion c("CART", k.to);
+    c.settings.KeepOtherChunks = k.keep;
     ASSERT_EQ(c.Run("open.wav", source).Passed, 1);
     bool wellFormed = false;
     std::vector<std::string> ids;
@@ -327,10 +338,8 @@ TEST(Conversion, OtherChunksAreKeptOnRequestAfterTheAudio) {
       ids.push_back(chunk.id + (chunk.listType.empty() ? "" : "/" + chunk.listType));
     }
     EXPECT_TRUE(wellFormed);
-    std::vector<std::string> expected{"fmt ", "cart", "data", "LIST/INFO", "DISP"};
-    if (keep) expected.insert(expected.end(), {"bext", "LIST/adtl"});
-    EXPECT_EQ(ids, expected);
-    if (keep && test::HaveProgram("ffprobe")) {
+    EXPECT_EQ(ids, k.ids);
+    if (k.keep && test::HaveProgram("ffprobe")) {
       // ffmpeg reads bext wherever it lies (the description as its comment).
       std::string probe;
       test::RunCommand("ffprobe -v error -show_entries format_tags=comment,encoded_by -of default=nw=1 '" +
