@@ -427,7 +427,7 @@ TEST(Cli, RefusalsOfTheConvertButtonExitWithTwo) {
       {"--from DJB --to DJB" + folders + " --dest " + Quote(dir / "out"),
        "You haved picked the same TO and FROM formats."},
       {"--from CART --to 'WAV/PCM'" + folders + " --dest " + Quote(dir / "." / "in" / ""),
-       "Source Folder and Destination Folders can't be the same.\rPlease select two different folder."},
+       "Source Folder and Destination Folders can't be the same. Please select two different folder."},
       {"--from CART --to 'WAV/PCM' --source " + Quote(dir / "in") + " --dest " + Quote(dir / "out") +
            " --log " + Quote(dir / "missing" / "log.txt"),
        "Please enter a correct 'Results Log' path and filename."},
