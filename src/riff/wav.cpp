@@ -175,7 +175,11 @@ bool PlausibleFormat(const WaveFormat& f) {
     return false;
   }
   const bool linear = f.FormatTag == 1 || f.FormatTag == 3 || f.FormatTag == 0xFFFE;
-  return !linear || (f.BitsPerSample != 0 && f.BitsPerSample <= kMaxLinearBits && f.BlockAlign != 0);
+  // A frame of linear audio holds a sample of every channel: a smaller frame (32-bit stereo in
+  // blocks of 2 bytes) describes no audio that a reader could play.
+  const uint32_t sampleBytes = (static_cast<uint32_t>(f.BitsPerSample) + 7) / 8;
+  return !linear || (f.BitsPerSample != 0 && f.BitsPerSample <= kMaxLinearBits && f.BlockAlign != 0 &&
+                     f.BlockAlign >= sampleBytes * f.Channels);
 }
 
 // Reads the fmt chunk whose header is at offset; true when it is usable (at least the six
@@ -654,6 +658,12 @@ bool IdentifyWav(const SourceFile& file, WaveFormat& format, WavLayout& layout, 
     format = WaveFormat{};
     layout.FmtFound = false;
     return false;
+  }
+  // Linear audio whose size was never filled in runs to what follows it in whole frames: a stray
+  // byte at the end of the file is no part of a sample.
+  const bool linear = format.FormatTag == 1 || format.FormatTag == 3 || format.FormatTag == 0xFFFE;
+  if ((layout.DataSize == 0 || layout.DataSize == 0xFFFFFFFFu) && linear && format.BlockAlign > 1) {
+    layout.AudioBytes -= layout.AudioBytes % format.BlockAlign;
   }
   // Audio that is not plain PCM needs its fact chunk (the number of samples) in the destination.
   for (const auto& c : layout.Chunks) {

@@ -177,6 +177,12 @@ TEST(IdentifyWav, FailureZeroesThePreviousFormat) {
       {"RateOfAllOnes", Riff(PcmFmt(false, 2, 0xFFFFFFFFu) + Chunk("data", "abcd"))},
       {"PcmWithoutSampleSize", Riff(PcmFmt(false, 2, 44100, 0) + Chunk("data", "abcd"))},
       {"PcmOf65535Bits", Riff(PcmFmt(false, 1, 44100, 65535) + Chunk("data", "abcd"))},
+      // 32-bit stereo in frames of 2 bytes: the frame cannot hold its samples.
+      {"FramesSmallerThanTheirSamples", Riff([] {
+         std::string fmt = PcmFmt(false, 2, 44100, 32);
+         fmt.replace(20, 2, std::string("\x02\x00", 2));  // block align
+         return fmt;
+       }() + Chunk("data", "abcd"))},
       {"NoData", Riff(PcmFmt() + Chunk("LIST", "INFO"))},
       {"TooShort", "RIFF"},
       {"Empty", ""},
@@ -203,20 +209,21 @@ TEST(IdentifyWav, FailureZeroesThePreviousFormat) {
 // to the chunks ending the file, or to its end, as ffprobe and libsndfile read it.
 TEST(IdentifyWav, AudioWithoutItsSizeRunsToTheChunksThatEndTheFile) {
   TempDir dir;
-  const std::string audio = std::string(101, 'x');
+  const std::string audio = std::string(101, 'x');  // 25 stereo 16-bit frames and a stray byte
   const std::string info = Chunk("LIST", "INFO" + Chunk("INAM", "Title"));
   struct Case {
     std::string name;
     std::string bytes;
-    uint64_t audioBytes;
+    uint64_t audioBytes;  // whole frames
   };
   const Case cases[] = {
-      {"unknown size, nothing after", Riff(PcmFmt() + Header("data", 0xFFFFFFFFu) + audio), 101},
-      {"size 0, nothing after", Riff(PcmFmt() + Header("data", 0) + audio), 101},
+      {"unknown size, nothing after", Riff(PcmFmt() + Header("data", 0xFFFFFFFFu) + audio), 100},
+      {"size 0, nothing after", Riff(PcmFmt() + Header("data", 0) + audio), 100},
       {"size 0, pad byte and LIST after",
-       Riff(PcmFmt() + Header("data", 0) + audio + std::string(1, '\0') + info), 102},
-      {"unknown size, LIST after", Riff(PcmFmt() + Header("data", 0xFFFFFFFFu) + audio + info), 101},
+       Riff(PcmFmt() + Header("data", 0) + audio + std::string(1, '\0') + info), 100},
+      {"unknown size, LIST after", Riff(PcmFmt() + Header("data", 0xFFFFFFFFu) + audio + info), 100},
       {"size 0 and nothing", Riff(PcmFmt() + Header("data", 0)), 0},
+      {"mono 8-bit keeps every byte", Riff(PcmFmt(false, 1, 8000, 8) + Header("data", 0) + audio), 101},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
