@@ -69,7 +69,12 @@ void CliUserInterface::FileFinished(const FileReport& report) {
   ++done_;
   if (verbosity_ == Verbosity::kQuiet) return;
   ClearLine();
-  std::string line = report.name + ": ";
+  // One line per file, whatever the name holds: control characters show as "?".
+  std::string name = report.name;
+  for (auto& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  std::string line = name + ": ";
   switch (report.result) {
     case FileReport::Result::Passed:
       line += "ok";

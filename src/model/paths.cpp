@@ -1,6 +1,7 @@
 #include "model/paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -50,7 +51,9 @@ std::vector<FolderEntry> ListEntriesSorted(const fs::path& folder) {
     FolderEntry e{entry.path().filename().string(), {}};
     std::error_code statusEc;
     const auto status = fs::status(entry.path(), statusEc);  // follows links
-    if (statusEc || !fs::exists(status)) {
+    if (statusEc.value() == ELOOP) {
+      e.notAFile = "a link that leads round in a loop";
+    } else if (statusEc || !fs::exists(status)) {
       e.notAFile = "a link that leads nowhere";
     } else if (fs::is_directory(status)) {
       e.notAFile = "a folder";

@@ -24,7 +24,8 @@ std::string BaseKeyOf(std::string_view fileName);
 std::vector<std::string> ListFilesSorted(const std::filesystem::path& folder);
 
 // An entry of a folder and, when it is not a regular file (or a link to one), what it is instead:
-// "a folder", "a link that leads nowhere", "a named pipe", "a device or socket".
+// "a folder", "a link that leads nowhere", "a link that leads round in a loop", "a named pipe",
+// "a device or socket".
 struct FolderEntry {
   std::string name;
   std::string notAFile;  // empty for a regular file

@@ -69,11 +69,14 @@ TEST(Cli, ConvertsAFolderAndReportsFailuresThroughItsExitStatus) {
   WriteFileBytes(src / "good.wav", test::MakePcmWav(audio, 1, 22050, 8));
   WriteFileBytes(src / "fake.wav", "ID3 this is an mp3 in disguise");
   WriteFileBytes(src / "zero.wav", "");
+  WriteFileBytes(src / "line\nbreak.wav", test::MakePcmWav(audio, 1, 22050, 8));
 
   const auto r = RunCli(data, "convert --from 'WAV/PCM' --to 'WAV/PCM' --source " + Quote(src) + " --dest " +
                                   Quote(dst) + " --log " + Quote(log) + " --yes");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(LastLine(r.out), "Job Completed! Files Passed: 1 Failures: 2");
+  EXPECT_EQ(LastLine(r.out), "Job Completed! Files Passed: 2 Failures: 2");
+  // One line per file on the terminal too, whatever its name holds.
+  EXPECT_NE(r.out.find("\nline?break.wav: ok\n"), std::string::npos) << r.out;
 
   const std::string logText = ReadFileBytes(log);
   // The request's empty line, then one line per file, then the job's empty line.

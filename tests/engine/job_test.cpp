@@ -214,7 +214,7 @@ TEST(Job, RegressionEntriesThatAreNoFilesAreLoggedWithWhatTheyAre) {
   EXPECT_EQ(reasons,
             (std::vector<std::string>{
                 "", "not a regular file but a folder", "not a regular file but a link that leads nowhere",
-                "not a regular file but a link that leads nowhere", "not a regular file but a named pipe"}));
+                "not a regular file but a link that leads round in a loop", "not a regular file but a named pipe"}));
   EXPECT_FALSE(fs::exists(h.src() / "FAILED"));
 }
 
