@@ -150,6 +150,9 @@ bool Job::LoadEncoDatabase(int& records) {
     // Every file then keeps its own cart chunk or the defaults: the person learns why.
     ui.ShowMessage("Enco Database", "The ENCO database could not be read: " + loaded.error + ".",
                    MessageIcon::Critical, MessageButtons::Ok);
+  } else if (!loaded.warning.empty()) {
+    ui.ShowMessage("Enco Database", "The ENCO database is incomplete: " + loaded.warning + ".",
+                   MessageIcon::Exclamation, MessageButtons::Ok);
   }
   return loaded.ok;
 }

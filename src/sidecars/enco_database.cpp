@@ -51,16 +51,20 @@ std::string DbfCsvLine(const EncoRow& row) {
          "," + Quoted(row.Segue) + "," + Quoted(row.Length) + "," + Quoted(row.EndNote);
 }
 
+namespace {
+EncoLoadResult Failed(std::string why) { return {false, std::move(why), {}}; }
+}  // namespace
+
 EncoLoadResult LoadEncoDatabase(const fs::path& path, EncoCutTable& table, const EncoExport& out) {
   table.Clear();
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return {false, "no database file at " + path.string()};
+  if (!fs::is_regular_file(path, ec)) return Failed("no database file at " + path.string());
   const uint64_t size = fs::file_size(path, ec);
   std::ifstream in(path, std::ios::binary);
-  if (ec || !in) return {false, "the database file cannot be read"};
+  if (ec || !in) return Failed("the database file cannot be read");
   char header[12] = {};
   if (size < kDbaseHeaderMinimum || !in.read(header, sizeof header)) {
-    return {false, "the file is too short for a dBase header"};
+    return Failed("the file is too short for a dBase header");
   }
   const auto le16 = [&](int at) {
     return static_cast<uint64_t>(static_cast<unsigned char>(header[at]) |
@@ -68,10 +72,11 @@ EncoLoadResult LoadEncoDatabase(const fs::path& path, EncoCutTable& table, const
   };
   const uint64_t headerLength = le16(8);
   const uint64_t recordLength = le16(10);
+  const uint64_t recordCount = le16(4) | (le16(6) << 16);
   if (headerLength < kDbaseHeaderMinimum || headerLength > size || recordLength == 0) {
-    return {false, "the header lengths (" + std::to_string(headerLength) + ", " +
+    return Failed("the header lengths (" + std::to_string(headerLength) + ", " +
                        std::to_string(recordLength) + ") do not describe a dBase file of " +
-                       std::to_string(size) + " bytes"};
+                       std::to_string(size) + " bytes");
   }
 
   if (out.begin) out.begin();
@@ -105,7 +110,15 @@ EncoLoadResult LoadEncoDatabase(const fs::path& path, EncoCutTable& table, const
     if (out.row) out.row(row);
     table.Add(std::move(row));
   }
-  return {true, {}};
+  // A file cut short (a copy that stopped part way) still gives the cuts it holds, but the person
+  // learns that the others are missing.
+  const uint64_t held = (size - headerLength) / recordLength;
+  if (recordCount > held) {
+    return {true, {},
+            "the file ends after " + std::to_string(held) + " of the " + std::to_string(recordCount) +
+                " records its header counts; the cuts after them are missing"};
+  }
+  return {true, {}, {}};
 }
 
 void ApplyEncoCut(const EncoRow& row, CartRecord& record, const WaveFormat& format) {

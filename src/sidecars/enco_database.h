@@ -72,7 +72,8 @@ struct EncoExport {
 
 struct EncoLoadResult {
   bool ok = false;
-  std::string error;  // why the file is no database of this kind, when not ok
+  std::string error;    // why the file is no database of this kind, when not ok
+  std::string warning;  // what is wrong with a database that still loaded (a file cut short)
 };
 
 // Reads the database into `table` (cleared first), exporting what it loads where asked. Fails,

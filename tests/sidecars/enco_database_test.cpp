@@ -55,7 +55,7 @@ TEST(EncoDatabase, LoadsFromTheThirdRecordToTheFirstBlankCutWithItsCleanUps) {
 }
 
 // A database that is no dBase file fails the load with its reason and reads nothing out of
-// bounds; a cut-off last record gives what it holds.
+// bounds; a file cut short gives what it holds and says that records are missing.
 TEST(EncoDatabase, DamagedFilesFailCleanlyAndCutOffRecordsGiveWhatTheyHold) {
   TempDir dir;
   const std::string good = test::ReadFileBytes(Cuts());
@@ -72,18 +72,20 @@ TEST(EncoDatabase, DamagedFilesFailCleanlyAndCutOffRecordsGiveWhatTheyHold) {
     std::string bytes;
     bool ok;
     std::size_t rows;
+    bool cutShort;  // the header counts more records than the file holds
   } cases[] = {
-      {"empty", "", false, 0},
-      {"shorter than a header", good.substr(0, 20), false, 0},
-      {"header length past the end", patched(8, 65000), false, 0},
-      {"header length inside the table description", patched(8, 10), false, 0},
-      {"record length 0", patched(10, 0), false, 0},
-      {"no records", good.substr(0, header), true, 0},
+      {"whole", good, true, 5, false},
+      {"empty", "", false, 0, false},
+      {"shorter than a header", good.substr(0, 20), false, 0, false},
+      {"header length past the end", patched(8, 65000), false, 0, false},
+      {"header length inside the table description", patched(8, 10), false, 0, false},
+      {"record length 0", patched(10, 0), false, 0, false},
+      {"no records", good.substr(0, header), true, 0, true},
       // Cut inside record 6, after its title: its later fields read as empty.
-      {"last record cut off", good.substr(0, header + 6 * length + 80), true, 5},
+      {"last record cut off", good.substr(0, header + 6 * length + 80), true, 5, true},
       // Ends right after record 6: the last record loads like any other.
-      {"no blank cut at the end", good.substr(0, header + 7 * length), true, 5},
-      {"records shorter than the layout", patched(10, 60), true, 0},
+      {"no blank cut at the end", good.substr(0, header + 7 * length), true, 5, true},
+      {"records shorter than the layout", patched(10, 60), true, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,6 +98,7 @@ TEST(EncoDatabase, DamagedFilesFailCleanlyAndCutOffRecordsGiveWhatTheyHold) {
     const EncoLoadResult r = LoadEncoDatabase(path, table);
     EXPECT_EQ(r.ok, c.ok) << r.error;
     EXPECT_EQ(r.error.empty(), c.ok);
+    EXPECT_EQ(!r.warning.empty(), c.cutShort) << r.warning;
     EXPECT_EQ(table.size(), c.rows);
     EXPECT_EQ(table.Find("OLD"), nullptr);  // a load starts from an empty table
   }
