@@ -1,5 +1,6 @@
 #include "riff/default_cart.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/ascii_text.h"
@@ -99,7 +100,9 @@ DefaultCartResult BuildDefaultCart(CartRecord& record, const DefaultCartInputs& 
       SetTimer(record, f, "INT ", NumberText(ReadNumberPrefix(in.Id3Intro) / 1000), false);
       SetTimer(record, f, "AUDs", "0:00", false);
       SetTimer(record, f, "AUDe", length, false);
-      SetTimer(record, f, "SEGs", NumberText(wholeLength - ReadNumberPrefix(in.Id3Segue) / 1000), false);
+      // A secondary tone longer than the audio puts the segue before its start: it has none.
+      const double segue = std::max(0.0, wholeLength - ReadNumberPrefix(in.Id3Segue) / 1000);
+      SetTimer(record, f, "SEGs", NumberText(segue), false);
       SetTimer(record, f, "SEGe", length, false);
     } else if (in.ListFound && !in.ScotFound) {
       SetTimer(record, f, "INT ", NumberText(ReadNumberPrefix(in.Isrf) / 1000), false);

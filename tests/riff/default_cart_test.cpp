@@ -37,6 +37,8 @@ TEST(DefaultCart, BuildsLengthTimersAndTimingNotation) {
   mp3.Id3Segue = "12000";
   mp3.Id3Ending = "fade";
   mp3.Id3Year = "1999";
+  DefaultCartInputs longTone = mp3;  // a secondary tone longer than the audio
+  longTone.Id3Segue = "300000";
   DefaultCartInputs id3NoEnding = cd(205);
   id3NoEnding.Id3Year = " 2004";
 
@@ -48,6 +50,7 @@ TEST(DefaultCart, BuildsLengthTimersAndTimingNotation) {
       {"119.7 s carries into the minute", cd(119.7), false, ":00/2:00/C", 0, 0, 120, "C"},
       {"long-form minutes stay whole", cd(125 * 60 + 5), false, ":00/125:05/C", 0, 0, 7505, "C"},
       {"MP3 with ID3 values", mp3, true, ":08/3:13/F/1999", 7.4, 193, 205, "F"},
+      {"MP3 tone longer than the audio", longTone, true, ":08/0:00/F/1999", 7.4, 0, 205, "F"},
       {"ID3 form without ending", id3NoEnding, true, ":00/3:25/C/2004", 0, 0, 205, "C"},
   };
   for (const auto& c : cases) {
