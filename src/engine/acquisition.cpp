@@ -185,8 +185,24 @@ void NoteChunksReadLater(JobContext& ctx) {
 bool FindAirTrailer(JobContext&) { return false; }
 void ApplyAirRecord(JobContext&) {}
 bool ReadApeTag(JobContext&) { return false; }
-void LoadPilCsv(JobContext&) {}
 void ReadSourceFileName(JobContext&) {}
+
+// A PlayItLive list is read again when it changed since it was last read (another program may
+// write it while the job runs); an unchanged list is not read for every file again.
+void LoadPilCsv(JobContext& ctx) {
+  const auto& settings = ctx.settings;
+  const fs::path csv = UserPath(settings.SourceFolder) / settings.CsvMetadataFile;
+  std::error_code ec;
+  const auto time = fs::last_write_time(csv, ec);
+  const auto size = fs::file_size(csv, ec);
+  if (ec || (time == ctx.csvReadTime && size == ctx.csvReadSize)) return;
+  ctx.ui.SetStatusText("Loading PIL CSV file into memory. Please wait...");
+  const CsvLoadResult loaded = LoadCsvFile(csv, CsvLayout::Pil, settings.CsvPrefix, ctx.csvRows);
+  if (!loaded.ok) ctx.Note("csv-unreadable", "the PlayItLive list cannot be read again: " + loaded.error);
+  ctx.csvReadTime = time;
+  ctx.csvReadSize = size;
+  ctx.ui.SetStatusText("Idle...");
+}
 
 // A scot chunk fills a record that no cart chunk gave, and the log times.
 void ApplyScotRecord(JobContext& ctx) {
@@ -339,6 +355,19 @@ void ApplyMediaItemStore(JobContext& ctx) {
   s.File.ExplicitTimers = true;  // the sidecar's intro is in seconds, not a cart chunk's tenths
 }
 
+void ApplyCsvRowStore(JobContext& ctx) {
+  auto& s = ctx.session;
+  BuildDefaultRecord(ctx, false);
+  const std::size_t row = ctx.csvRows.Find(s.File.FileName);
+  if (row == 0) {
+    s.File.CsvRecordMissing = true;
+    s.Flags.WavIdentified = false;
+    return;
+  }
+  ApplyCsvRow(ctx.csvRows.row(row), ctx.settings.CsvFieldRules, s.Cart, s.Format);
+  s.File.RecordBuilt = true;  // the log shows the times of this record
+}
+
 void AcquireLate(JobContext& ctx) {
   auto& s = ctx.session;
   if (!s.Flags.ListFound && ReadId3Chunk(ctx)) {
@@ -469,6 +498,13 @@ void AcquireSource(JobContext& ctx) {
 
     // Step 9: a chunk of the system's own.
     if (source.readOwnChunk) ctx.Guard(source.ownChunkStep, [&] { source.readOwnChunk(ctx); });
+  }
+  // A file the CSV list does not name has no metadata: it fails, and the person is always told.
+  if (s.File.CsvRecordMissing) {
+    s.File.FailureReason = "Record Not Found in .CSV file.";
+    ctx.ui.ShowMessage("WARNING!", "Record Not Found in .CSV file.", MessageIcon::Critical, MessageButtons::Ok);
+    FailFile(ctx);
+    return;
   }
 
   // Step 10: metadata from the source file name.

@@ -43,7 +43,7 @@ constexpr std::array<CatalogueEntry, 23> kFromList = {{
     {"BSI/Simian", "bsi-simian", code::kBsiSimian, true},
     {"Myriad", "myriad", code::kMyriad, true},
     {"Maestro", "maestro", code::kMaestro, true},
-    {"Use CSV file to populate Meta-Data", "csv", code::kCsvMetadata, false},
+    {"Use CSV file to populate Meta-Data", "csv", code::kCsvMetadata, true},
 }};
 
 // The TO list leaves out the MP3 group, adds "RadioDJ" to the CART group, "AudioVault11" to the

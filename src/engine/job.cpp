@@ -13,6 +13,7 @@
 #include "engine/steps.h"
 #include "model/errors.h"
 #include "model/paths.h"
+#include "settings/settings_values.h"
 #include "sidecars/enco_database.h"
 
 namespace airfoldex {
@@ -104,9 +105,25 @@ Job::Prep Job::FindCsvMetadataFile(JobOutcome& outcome) {
     ctx_.ui.ShowMessage("File not found!", outcome.Message, MessageIcon::None, MessageButtons::Ok);
     return Prep::Return;
   }
-  // A PlayItLive list ("...pil.csv") is read again for every file; any other list is read once
-  // here when the CSV reader is part of the program.
+  // A PlayItLive list ("...pil.csv") is read again for a file when it changed since it was last
+  // read; any other list is read once, here. A list that cannot be read ends the job: without it
+  // every file would fail as missing from it.
   settings.PilCsvMode = ToLowerAscii(settings.CsvMetadataFile).find("pil.csv") != std::string::npos;
+  ctx_.ui.SetStatusText(settings.PilCsvMode ? "Loading PIL CSV file into memory. Please wait..."
+                                            : "Loading CSV file into memory. Please wait...");
+  ctx_.ui.YieldToUi();
+  const fs::path csv = UserPath(settings.SourceFolder) / settings.CsvMetadataFile;
+  const CsvLoadResult loaded = LoadCsvFile(csv, settings.PilCsvMode ? CsvLayout::Pil : CsvLayout::Metadata,
+                                           settings.CsvPrefix, ctx_.csvRows);
+  ctx_.ui.SetStatusText("Idle...");
+  if (!loaded.ok) {
+    refusal_ = "The CSV file " + settings.CsvMetadataFile + " cannot be read (" + loaded.error + ").";
+    ctx_.ui.ShowMessage("Airfoldex", refusal_, MessageIcon::Critical, MessageButtons::Ok);
+    declined_ = true;
+    return Prep::ToJobEnd;
+  }
+  ctx_.csvReadTime = fs::last_write_time(csv, ec);
+  ctx_.csvReadSize = fs::file_size(csv, ec);
   return Prep::Continue;
 }
 
@@ -190,6 +207,13 @@ std::vector<std::string> Job::NotAvailable() const {
 Job::Prep Job::Prepare(JobOutcome& outcome) {
   auto& settings = ctx_.settings;
   auto& ui = ctx_.ui;
+
+  // A CSV run starts with its field rules, which the person may change now.
+  if (ctx_.source().needsCsvFile && !settings.Unattended && ui.ShowCsvFieldRulesDialog()) {
+    for (std::size_t i = 0; i < settings.CsvFieldRules.size(); ++i) {
+      settings.CsvFieldRules[i] = ReadInt16Setting(ctx_.store, "CSV", "Flag" + std::to_string(i), "0");
+    }
+  }
 
   // Step 1: the form.
   ctx_.step = 1;

@@ -18,6 +18,7 @@
 #include "model/errors.h"
 #include "model/time_text.h"
 #include "settings/settings_store.h"
+#include "sidecars/csv_metadata.h"
 #include "sidecars/enco_database.h"
 
 namespace airfoldex {
@@ -33,6 +34,10 @@ struct JobContext {
   Clock& clock;
   // The tables a job loads at its start; they stay until the next job loads them again.
   EncoCutTable encoCuts;
+  CsvRowTable csvRows;
+  // The PlayItLive list as last read (its time and size): it is read again when it changed.
+  std::filesystem::file_time_type csvReadTime{};
+  uintmax_t csvReadSize = 0;
   int step = 0;  // the stage an error report shows ("Error Line:")
   // Reports about formats this build cannot read or write: shown once per job, and also when
   // Error Stops OFF silences the per-file boxes, so a person always learns why files fail.

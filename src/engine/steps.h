@@ -26,6 +26,8 @@ void ApplyXmldatStore(JobContext& ctx);
 void ApplyRdxlStore(JobContext& ctx);
 // Myriad: the mediaItem sidecar of a source without cart chunk.
 void ApplyMediaItemStore(JobContext& ctx);
+// The CSV source: the default record, then the row of the CSV list that names the file.
+void ApplyCsvRowStore(JobContext& ctx);
 
 // ---- conversion steps --------------------------------------------------------------------------
 

@@ -116,6 +116,7 @@ constexpr std::array<SourceSystem, 17> kSources{{
      .defaultCart = Style::Standard,
      .logTimes = LogTimes::MinSec,
      .needsCsvFile = true,
+     .readOwnChunk = ApplyCsvRowStore,
      .convert = ConvertWav},
     {.code = code::kWavWithId3,
      .files = SourceFiles::Wav,

@@ -62,6 +62,10 @@ class UserInterface {
   virtual void SetConvertCaption(std::string_view /*caption*/) {}
   // The ENCO database dialog, shown modally; it may change the database path.
   virtual void ShowEncoDatabaseDialog(std::string& /*databasePath*/) {}
+  // The CSV field-rule dialog, shown modally at the start of a CSV run; it stores the rules it
+  // saves in the settings (section "CSV", Flag0 to Flag8). True when it was shown: the job then
+  // reads the rules again.
+  virtual bool ShowCsvFieldRulesDialog() { return false; }
   // The window's Exit command: an unattended run closes the program after its job.
   virtual void ExitProgram() {}
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 
 #include <algorithm>
@@ -405,6 +407,56 @@ TEST(CliConvert, XmlSystemsThereAndBack) {
     EXPECT_NE(cart.find("=INT :8000\n"), std::string::npos) << cart;
     EXPECT_NE(cart.find("=AUDe:24000\n"), std::string::npos) << cart;
   }
+}
+
+// A report is a CSV list: a later run of plain copies with it brings the metadata back, names with
+// commas included; a file the list does not name fails with the reason, whatever Error Stops says.
+TEST(CliConvert, AReportFeedsACsvRunThatBringsTheMetadataBack) {
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  WriteFileBytes(dir / "in" / "Song, with comma.wav", RichSource());
+  WriteFileBytes(dir / "in" / "plain.wav", test::MakePcmWav(test::PatternAudio(16000), 1, 8000));
+  ASSERT_EQ(Convert(data.path(), "cart", "report", dir / "in", dir / "report"), 0);
+  // The same audio without its metadata, and the report beside it as the list.
+  ASSERT_EQ(Convert(data.path(), "cart", "wav", dir / "in", dir / "plain"), 0);
+  fs::copy_file(dir / "log.txt", dir / "plain" / "abc.csv");
+  WriteFileBytes(dir / "plain" / "unlisted.wav", test::MakePcmWav(test::PatternAudio(16000), 1, 8000));
+  const fs::path rules = dir / "rules.ini";
+  std::string flags = "[Settings]\r\nErrorStops=1\r\n[CSV]\r\n";
+  for (int i = 0; i <= 8; ++i) flags += "Flag" + std::to_string(i) + "=1\r\n";
+  WriteFileBytes(rules, flags);
+  std::string err;
+  EXPECT_EQ(Convert(data.path(), "csv", "cart-chunk", dir / "plain", dir / "back", "--settings " + Quote(rules), &err),
+            1);
+  EXPECT_NE(err.find("[WARNING!] Record Not Found in .CSV file."), std::string::npos) << err;
+  EXPECT_EQ(test::FolderNames(dir / "back"), (std::vector<std::string>{"Song, with comma.wav", "plain.wav"}));
+  SNDFILE_CART_OR_SKIP(cart, dir / "back" / "Song, with comma.wav");
+  EXPECT_NE(cart.find("title=Caf\xE9 Sessions\n"), std::string::npos) << cart;
+  EXPECT_NE(cart.find("artist=The Night Crew\n"), std::string::npos) << cart;
+  EXPECT_NE(cart.find("cut_id=MUS1234\n"), std::string::npos) << cart;
+  EXPECT_NE(cart.find("=INT :8000\n"), std::string::npos) << cart;
+  EXPECT_NE(cart.find("out_cue=F\n"), std::string::npos) << cart;
+  // The second run logs what the first reported.
+  const std::string log = ReadFileBytes(dir / "log.txt");
+  EXPECT_NE(log.find("SUCCESS,\"Song, with comma.wav\",\"Song, with comma.wav\",MUS1234,Caf\xC3\xA9 Sessions,"
+                     "The Night Crew,:01/:01/F,:01,0:00,0:02,F,"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("FAILED,unlisted.wav,unlisted.wav,"), std::string::npos) << log;
+}
+
+// A list that cannot be read ends the run at once with its reason, instead of failing every file.
+TEST(CliConvert, ACsvListThatCannotBeReadEndsTheRun) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  WriteFileBytes(dir / "in" / "a.wav", test::MakePcmWav(test::PatternAudio(1600), 1, 8000));
+  WriteFileBytes(dir / "in" / "abc.csv", "SUCCESS,a.wav,a.wav,A,T,,,,,,,\n");
+  fs::permissions(dir / "in" / "abc.csv", fs::perms::none);
+  std::string err;
+  EXPECT_EQ(Convert(data.path(), "csv", "cart-chunk", dir / "in", dir / "out", "", &err), 2);
+  EXPECT_NE(err.find("The CSV file abc.csv cannot be read (Permission denied)."), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir / "in" / "FAILED"));
 }
 
 // A sidecar that cannot be put in place takes its audio with it: neither is left.

@@ -76,8 +76,11 @@ std::string RunPair(const fs::path& sources, const std::string& from, const std:
   fs::create_directory(dir / "data");
   // Per-file problems are shown, so they are part of the record.
   // ENCO sources look their cuts up in a small database beside the sources.
+  // CSV runs take every column the list has.
   WriteFileBytes(dir / "run.ini", "[Settings]\r\nErrorStops=0\r\nDBFFile=" +
-                                      (test::FixtureDir() / "enco" / "cuts.dbf").string() + "\r\n");
+                                      (test::FixtureDir() / "enco" / "cuts.dbf").string() +
+                                      "\r\n[CSV]\r\nFlag1=1\r\nFlag2=1\r\nFlag3=1\r\nFlag4=1\r\nFlag5=1\r\n"
+                                      "Flag6=1\r\nFlag7=1\r\nFlag8=1\r\n");
 
   // A fixed clock, so that the sidecars' times are the same in every run.
   const std::string command = "SOURCE_DATE_EPOCH=1765400000 AIRFOLDEX_DATA=" + Quote(dir / "data") + " " +

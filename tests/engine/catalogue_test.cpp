@@ -87,7 +87,7 @@ TEST(Catalogue, AvailableEntriesHaveTheStepsOfTheirSystem) {
   EXPECT_TRUE(IsAvailable(FormatList::From, code::kWavPcm, "WAV/PCM"));
   EXPECT_FALSE(IsAvailable(FormatList::From, code::kWavPcm, "Storq/Air Force"));
   EXPECT_TRUE(IsAvailable(FormatList::From, code::kMp3, "MP3"));
-  EXPECT_FALSE(IsAvailable(FormatList::From, code::kCsvMetadata, "Use CSV file to populate Meta-Data"));
+  EXPECT_FALSE(IsAvailable(FormatList::From, code::kArrakis, "NextKast"));
 }
 
 TEST(Catalogue, EntriesAreFoundByTheirNamesAndTextsInAnyForm) {
