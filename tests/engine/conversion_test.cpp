@@ -297,6 +297,39 @@ TEST(Conversion, MaestroAudioIsNotWrittenAsAWav) {
   EXPECT_NE(c.ui.messages[0].text.find("Converting \"Maestro\" audio"), std::string::npos);
 }
 
+// A PlayItLive list that another program rewrites while the job runs is read again for the next
+// file; an unchanged list is not read for every file.
+TEST(Conversion, APlayItLiveListIsReadAgainWhenItChanges) {
+  Conversion c("Use CSV file to populate Meta-Data", "CART Chunk");
+  c.settings.CsvFieldRules.fill(1);
+  const auto list = [](const std::string& title) {
+    std::string out = "Artist,Title\r\n";
+    for (const char* cut : {"a", "b", "c"}) {
+      std::vector<std::string> f(22);
+      f[0] = "Ann";
+      f[1] = title;
+      f[4] = "2";
+      f[17] = cut;
+      for (std::size_t i = 0; i < f.size(); ++i) out += (i ? "," : "") + f[i];
+      out += "\r\n";
+    }
+    return out;
+  };
+  test::WriteFileBytes(c.src() / "xpil.csv", list("Old"));
+  for (const char* name : {"a.wav", "b.wav", "c.wav"}) test::WriteFileBytes(c.src() / name, BuildWav("", kAudio, ""));
+  c.ui.onFileFinished = [&](const FileReport& report) {
+    if (report.name == "a.wav") test::WriteFileBytes(c.src() / "xpil.csv", list("Newer"));
+  };
+  ASSERT_EQ(c.job.RunJob().Passed, 3);
+  const std::string log = c.Log();
+  EXPECT_NE(log.find("SUCCESS,a.wav,a.wav,a,Old,Ann,"), std::string::npos) << log;
+  EXPECT_NE(log.find("SUCCESS,b.wav,b.wav,b,Newer,Ann,"), std::string::npos) << log;
+  EXPECT_NE(log.find("SUCCESS,c.wav,c.wav,c,Newer,Ann,"), std::string::npos) << log;
+  EXPECT_EQ(std::count(c.ui.statuses.begin(), c.ui.statuses.end(),
+                       "Loading PIL CSV file into memory. Please wait..."),
+            2);
+}
+
 // Chunks a target does not write are dropped by default; on request they follow everything the
 // target writes, and a chunk the target writes itself is never doubled.
 TEST(Conversion, OtherChunksAreKeptOnRequestAfterTheAudio) {

@@ -34,7 +34,10 @@ class FakeUi final : public UserInterface {
                : (buttons == MessageButtons::OkCancel ? MessageAnswer::Cancel : MessageAnswer::Ok);
   }
   void SetStatusText(std::string_view text) override { statuses.emplace_back(text); }
-  void FileFinished(const FileReport& report) override { reports.push_back(report); }
+  void FileFinished(const FileReport& report) override {
+    reports.push_back(report);
+    if (onFileFinished) onFileFinished(report);
+  }
   void SetFileProgress(int, int) override {}
   void SetOverallProgress(int value, int) override { overall = value; }
   void YieldToUi() override {
@@ -64,6 +67,7 @@ class FakeUi final : public UserInterface {
   int overall = -1;
   int yields = 0;
   std::function<void(int)> onYield;
+  std::function<void(const FileReport&)> onFileFinished;
   std::vector<bool> locks;
   std::vector<std::string> captions;
   int exits = 0;
