@@ -24,7 +24,7 @@ class SettingsFiles final : public SettingsStore {
   void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
 
   // The folder whose "MACRO.txt" the macro reads go to.
-  void SetMacroFolder(std::filesystem::path folder) { macroFolder_ = std::move(folder); }
+  void SetMacroFolder(std::filesystem::path folder) override { macroFolder_ = std::move(folder); }
 
   const std::filesystem::path& settingsFile() const { return settingsFile_; }
   const std::filesystem::path& scriptFile() const { return scriptFile_; }

@@ -3,6 +3,7 @@
 // Options persist in an INI settings file; the engine reads and writes them through this
 // interface, one key at a time, with no cache in between. Values are UTF-8.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,8 @@ class SettingsStore {
   void WriteSetting(std::string_view section, std::string_view key, std::string_view value) {
     Write(section, key, value);
   }
+  // The folder whose "MACRO.txt" the macro reads go to (the source folder of the job).
+  virtual void SetMacroFolder(std::filesystem::path /*folder*/) {}
 
  protected:
   virtual std::string Read(std::string_view section, std::string_view key, std::string_view defaultValue,
