@@ -9,6 +9,7 @@
 #include "model/paths.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
+#include "naming/file_naming.h"
 #include "riff/bytes.h"
 #include "riff/cart.h"
 #include "riff/default_cart.h"
@@ -185,7 +186,16 @@ void NoteChunksReadLater(JobContext& ctx) {
 bool FindAirTrailer(JobContext&) { return false; }
 void ApplyAirRecord(JobContext&) {}
 bool ReadApeTag(JobContext&) { return false; }
-void ReadSourceFileName(JobContext&) {}
+
+// Metadata from the source file's name, by the source naming rules.
+void ApplySourceFileName(JobContext& ctx) {
+  auto& s = ctx.session;
+  if (!s.Flags.WavIdentified) return;  // an MP3 or .daf source keeps what it has
+  const double seconds =
+      s.Format.AvgBytesPerSec ? static_cast<double>(s.Layout.AudioBytes) / s.Format.AvgBytesPerSec : 0;
+  ReadSourceFileName(Utf8ToCp1252(s.File.FileName), ctx.settings.SourceNaming, s.Cart, s.Format, RoundUp(seconds),
+                     &s.FileDiagnostics);
+}
 
 // A PlayItLive list is read again when it changed since it was last read (another program may
 // write it while the job runs); an unchanged list is not read for every file again.
@@ -514,7 +524,7 @@ void AcquireSource(JobContext& ctx) {
         BuildDefaultRecord(ctx, false);
         KeepCartChunkTexts(ctx, /*onlyWhereEmpty=*/false);
       }
-      ReadSourceFileName(ctx);
+      ApplySourceFileName(ctx);
     });
   }
 

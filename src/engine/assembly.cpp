@@ -227,6 +227,23 @@ std::string ListInfoGeneral(JobContext& ctx) {
 
 // ---- the assembly -----------------------------------------------------------------------------
 
+namespace {
+
+// A name this job already wrote is not written again: the file written first would be lost. A
+// destination that existed before the job is replaced, as a new export replaces an old one.
+bool NameTaken(JobContext& ctx, const fs::path& path) {
+  if (!ctx.writtenNames.contains(JobContext::WrittenKey(path))) return false;
+  auto& s = ctx.session;
+  s.File.FailureReason = "this job already wrote " + path.filename().string() +
+                         " for another file; this one is not written over it";
+  ctx.Note("name-taken", s.File.FailureReason);
+  return true;
+}
+
+void MarkWritten(JobContext& ctx, const fs::path& path) { ctx.writtenNames.insert(JobContext::WrittenKey(path)); }
+
+}  // namespace
+
 int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& destination) {
   auto& s = ctx.session;
   const SourceSystem& from = ctx.source();
@@ -239,8 +256,12 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
   if (!to.writesAudio) {
     if (!to.sidecar) return -1;
     const SidecarFile file = to.sidecar(ctx);
+    if (NameTaken(ctx, file.path)) return 0;
     StagedFile staged(file.path, file.bytes);
-    if (staged.Commit()) return -1;
+    if (staged.Commit()) {
+      MarkWritten(ctx, file.path);
+      return -1;
+    }
     s.File.FailureReason = staged.error();
     s.File.DestinationFault = staged.error();
     return 0;
@@ -295,6 +316,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
   // The file the acquisition read, unless this is another one.
   std::unique_ptr<SourceFile> another;
   if (!s.Source || s.Source->path() != source) another = std::make_unique<SourceFile>(source);
+  if (NameTaken(ctx, destination) || (sidecar && NameTaken(ctx, sidecar->path))) return 0;
   // The sidecar waits under a temporary name until the audio is in place: a failure of either
   // leaves neither behind.
   std::optional<StagedFile> staged;
@@ -310,7 +332,11 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
   const WriteResult written =
       WriteDestinationWav(another ? *another : *s.Source, destination, s.Format, s.Layout, chunks, progress,
                           WriteOptions{ctx.settings.KeepDates, s.Original.get()});
-  if (written.ok && (!staged || staged->Commit())) return -1;
+  if (written.ok && (!staged || staged->Commit())) {
+    MarkWritten(ctx, destination);
+    if (sidecar) MarkWritten(ctx, sidecar->path);
+    return -1;
+  }
   if (written.ok) {
     std::error_code ec;
     fs::remove(destination, ec);

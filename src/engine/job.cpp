@@ -13,6 +13,9 @@
 #include "engine/steps.h"
 #include "model/errors.h"
 #include "model/paths.h"
+#include "model/text_codec.h"
+#include "naming/file_naming.h"
+#include "riff/wav.h"
 #include "settings/settings_values.h"
 #include "sidecars/enco_database.h"
 
@@ -61,8 +64,17 @@ bool Listable(SourceFiles files, std::string_view name) {
   return EndsWithNoCase(name, ".wav");
 }
 
-// The text replacements of MACRO.txt apply to destination names; they arrive with their format.
-void ApplyTextReplacements(JobContext&) {}
+// The text replacements of MACRO.txt, on the whole destination path: the person who wrote them
+// may move files into another folder on purpose.
+void ApplyTextReplacements(JobContext& ctx) {
+  auto& dest = ctx.session.File.DestinationPath;
+  dest = fs::path(ApplyTextReplacements(dest.string(), ctx.macros));
+}
+
+// A file name from data in the destination folder: as UTF-8, made safe, ".wav" ended.
+fs::path NamedInFolder(const fs::path& destination, std::string_view utf8Name) {
+  return destination.parent_path() / (SafeFileName(utf8Name) + ".wav");
+}
 
 }  // namespace
 
@@ -130,7 +142,14 @@ Job::Prep Job::FindCsvMetadataFile(JobOutcome& outcome) {
 // The stages below belong to formats and naming rules that are not part of this build yet. Each
 // reports that it found nothing, which is what the job does when the input is absent.
 
-bool Job::LoadTextReplacements() { return false; }
+bool Job::LoadTextReplacements() {
+  const fs::path folder = UserPath(ctx_.settings.SourceFolder);
+  ctx_.store.SetMacroFolder(folder);
+  std::error_code ec;
+  if (!fs::is_regular_file(FindCaseInsensitive(folder, "MACRO.txt"), ec)) return false;
+  ctx_.macros = ReadTextReplacements(ctx_.store);
+  return true;
+}
 
 bool Job::LoadEncoDatabase(int& records) {
   auto& settings = ctx_.settings;
@@ -175,31 +194,88 @@ bool Job::LoadEncoDatabase(int& records) {
 }
 
 Job::Prep Job::SetUpRenaming() {
-  ctx_.settings.RenameActive = false;
+  auto& settings = ctx_.settings;
+  auto& ui = ctx_.ui;
+  settings.RenameActive = false;
+  ctx_.renames.Clear();
+  if (!settings.RenameCutId && !settings.RenameFileName && !settings.AutoIncrement) return Prep::Continue;
+  const auto missing = [&](std::string text) {
+    refusal_ = std::move(text);
+    ui.ShowMessage("Missing Input", refusal_, MessageIcon::None, MessageButtons::Ok);
+    declined_ = true;
+    return Prep::ToJobEnd;
+  };
+  if (settings.AutoIncrement) {
+    if (TrimBlanks(settings.CutNumberTemplate).empty()) return missing("You must enter an 'AutoIncrement' number.");
+    settings.RenameActive = true;
+    return Prep::Continue;
+  }
+  if (TrimBlanks(settings.RenameListPath).empty()) return missing("Please designate a CSV File for renames.");
+  const RenameListLoad loaded = LoadRenameList(UserPath(settings.RenameListPath), ctx_.renames);
+  ui.YieldToUi();
+  if (!loaded.ok) {
+    // The job goes on without the list: every file keeps its name and cut number.
+    ui.ShowMessage("Airfoldex", "Trouble with the CutID rename file (CSV).\r" + loaded.error, MessageIcon::None,
+                   MessageButtons::Ok);
+  }
+  settings.RenameActive = ctx_.renames.count() != 0;
   return Prep::Continue;
 }
 
-void Job::RenameDestination() {}
+void Job::RenameDestination() {
+  auto& s = ctx_.session;
+  auto& settings = ctx_.settings;
+  fs::path& dest = s.File.DestinationPath;
+  if (settings.UseFileNaming || settings.RenameActive) {
+    if (settings.AutoIncrement) {
+      // The template names this file; the next one gets the template counted up.
+      const std::string cut = settings.CutNumberTemplate;
+      dest = NamedInFolder(dest, cut);
+      SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(cut));
+      const std::string cart = ToUpperAscii(ReplaceAll(cut.size() > 4 ? cut.substr(cut.size() - 4) : cut, ".wav", ""));
+      SetFixedText(s.Scot.CartNumber, Utf8ToCp1252(cart));
+      settings.CutNumberTemplate = NextCutNumber(cut);
+      ctx_.store.WriteSetting(kSettingsSection, "AutoInc", settings.CutNumberTemplate);
+      ctx_.ui.ShowCutNumberTemplate(settings.CutNumberTemplate);
+    } else if (settings.RenameCutId || settings.RenameFileName) {
+      if (const std::size_t i = ctx_.renames.Find(s.File.BaseKey)) {
+        const RenameEntry& entry = ctx_.renames.entry(i);
+        if (settings.RenameCutId) {
+          SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(entry.CutId));
+          SetFixedText(s.Scot.CartNumber, Utf8ToCp1252(entry.CutId));
+        }
+        if (settings.RenameFileName) dest = NamedInFolder(dest, entry.Rename);
+      }
+    } else if (settings.UseFileNaming) {
+      // Named from the record where a reader filled it, else from the scot chunk; a file whose
+      // metadata is only the default record keeps its name.
+      const auto& f = s.Flags;
+      if (f.CartFound || f.ListFound || f.XmldatRead || s.File.RecordBuilt) {
+        const NamingFields fields = RecordNamingFields(s.Cart, s.Format, ctx_.timerRules());
+        dest = dest.parent_path() / BuildDestinationName(fields, settings.DestinationNaming);
+        s.Flags.XmldatRead = false;
+      } else if (f.ScotFound) {
+        NamingFields fields;
+        fields.artist = CleanText(s.Scot.Artist);
+        fields.title = CleanText(s.Scot.Title);
+        fields.cutId = CleanText(s.Scot.CartNumber);
+        fields.introSeconds = ReadNumberPrefix(s.Scot.IntroSeconds.view());
+        fields.lengthSeconds = s.Source ? ProbeWavDuration(*s.Source) : 0;
+        fields.segueSeconds = s.Scot.SegueStartTenths / 10.0;
+        if (fields.segueSeconds == 0) fields.segueSeconds = fields.lengthSeconds;
+        fields.fade = s.Scot.Ending == 'F';
+        dest = dest.parent_path() / BuildDestinationName(fields, settings.DestinationNaming);
+      }
+    }
+  }
+  if (settings.UseCutIdForFileName) dest = NamedInFolder(dest, Cp1252ToUtf8(CleanText(s.Cart.CutID)));
+}
 
 std::vector<std::string> Job::NotAvailable() const {
   const auto& settings = ctx_.settings;
   std::vector<std::string> missing;
   if (!IsAvailable(FormatList::From, settings.FromCode, settings.FromText)) {
     missing.push_back("Reading \"" + settings.FromText + "\" sources is not available in this version.");
-  }
-  // Options whose steps are not part of this build: converting without them would write files
-  // under other names or with other values than the person asked for.
-  const std::pair<bool, const char*> options[] = {
-      {settings.AutoIncrement, "Auto Increment #"},
-      {settings.RenameCutId, "Rename CutID / Cut #"},
-      {settings.RenameFileName, "Rename Filename"},
-      {settings.UseFileNaming, "Use Filename Naming"},
-      {settings.UseCutIdForFileName, "Use CutID for filename"},
-      {settings.GetDataFromFileName, "Get Data from Filename"},
-      {macroFilePresent_, "the text replacements of MACRO.txt"},
-  };
-  for (const auto& [on, name] : options) {
-    if (on) missing.push_back(std::string("\"") + name + "\" is not available in this version.");
   }
   return missing;
 }
@@ -232,12 +308,7 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
     settings.PilCsvMode = false;
     ListSourceFiles();
   });
-  ctx_.Guard(2, [&] {
-    settings.MacrosLoaded = LoadTextReplacements();
-    std::error_code ec;
-    macroFilePresent_ =
-        fs::is_regular_file(FindCaseInsensitive(UserPath(settings.SourceFolder), "MACRO.txt"), ec);
-  });
+  ctx_.Guard(2, [&] { settings.MacrosLoaded = LoadTextReplacements(); });
   if (ctx_.source().needsCsvFile) {
     ctx_.Guard(2, [&] { result = FindCsvMetadataFile(outcome); });
     if (result != Prep::Continue) return result;

@@ -75,7 +75,6 @@ class Job {
   std::string stopped_;
   std::filesystem::file_time_type started_{};
   bool logWriteFailed_ = false;
-  bool macroFilePresent_ = false;
   int passed_ = 0;
   int failed_ = 0;
 };

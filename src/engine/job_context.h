@@ -18,6 +18,8 @@
 #include "model/errors.h"
 #include "model/time_text.h"
 #include "settings/settings_store.h"
+#include "naming/cut_numbering.h"
+#include "naming/macros.h"
 #include "sidecars/csv_metadata.h"
 #include "sidecars/enco_database.h"
 
@@ -35,6 +37,11 @@ struct JobContext {
   // The tables a job loads at its start; they stay until the next job loads them again.
   EncoCutTable encoCuts;
   CsvRowTable csvRows;
+  RenameList renames;
+  TextReplacements macros;
+  // The destination files this job wrote, so that a second file landing on a name already written
+  // fails instead of replacing it.
+  std::set<std::string> writtenNames;
   // The PlayItLive list as last read (its time and size): it is read again when it changed.
   std::filesystem::file_time_type csvReadTime{};
   uintmax_t csvReadSize = 0;
@@ -51,6 +58,15 @@ struct JobContext {
   // chunk hold tenths until the destination assembly rebuilds them.
   TimerReadRules timerRules() const {
     return TimerReadRules{source().myriadTimers && !session.File.ExplicitTimers};
+  }
+
+  // The key under which a destination counts as written: the path as the file system compares it.
+  static std::string WrittenKey(const std::filesystem::path& path) {
+    std::string key = path.lexically_normal().string();
+#ifdef _WIN32
+    for (auto& c : key) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+#endif
+    return key;
   }
 
   // Records what a step of the current file skipped or could not do.

@@ -54,6 +54,8 @@ class UserInterface {
   virtual void ShowSourceCount(int /*count*/) {}
   virtual void ShowCurrentIndex(int /*oneBased*/) {}
   virtual void ShowLogPath(std::string_view /*path*/) {}
+  // The auto-increment template box, which counts up from file to file.
+  virtual void ShowCutNumberTemplate(std::string_view /*cutTemplate*/) {}
   virtual void FocusSourceBox() {}
 
   // The main window's side of starting a job: its inputs are locked while a job runs and the

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 
 #include <algorithm>
 
@@ -457,6 +458,73 @@ TEST(CliConvert, ACsvListThatCannotBeReadEndsTheRun) {
   EXPECT_EQ(Convert(data.path(), "csv", "cart-chunk", dir / "in", dir / "out", "", &err), 2);
   EXPECT_NE(err.find("The CSV file abc.csv cannot be read (Permission denied)."), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir / "in" / "FAILED"));
+}
+
+// The naming options end to end: each names the written files as a person set it up, names built
+// from data stay in the destination folder, and a second file landing on a name already written
+// fails instead of replacing the first.
+TEST(CliConvert, NamingAndRenamingNameTheWrittenFiles) {
+  TempDir data, dir;
+  const auto withCart = [](const char* title, const char* cut) {
+    CartRecord r;
+    SetFixedText(r.ChunkId, "cart");
+    SetFixedText(r.Version, "0101");
+    SetFixedTextNulPadded(r.Title, title);
+    SetFixedTextNulPadded(r.Artist, "The Night Crew");
+    SetFixedTextNulPadded(r.CutID, cut);
+    SetFixedText(r.PostTimers[0].Id, "INT ");
+    r.PostTimers[0].Value = 8000;
+    SetFixedText(r.PostTimers[2].Id, "AUDe");
+    r.PostTimers[2].Value = 2 * 8000;
+    return test::MakeWavWithChunks(1, 8000, 16, RenderCartChunk(r), test::PatternAudio(2 * 16000), "");
+  };
+  WriteFileBytes(dir / "rename.csv", "Filename,Rename,CUTID\r\na.wav,New A,X1\r\n");
+  struct Case {
+    const char* name;
+    std::string settings;  // the [Settings] lines
+    std::map<std::string, std::string> sources;
+    const char* macro;  // MACRO.txt, or empty
+    std::vector<std::string> written;
+    int status;
+  } cases[] = {
+      {"auto increment", "AutoIncrement=1\r\nAutoInc=MUS0099\r\n",
+       {{"a.wav", withCart("One", "A1")}, {"b.wav", withCart("Two", "B1")}}, "", {"MUS0099.wav", "MUS0100.wav"}, 0},
+      {"rename list", "FileRename=1\r\nCutRename=1\r\nCSVFile=" + (dir / "rename.csv").string() + "\r\n",
+       {{"a.wav", withCart("One", "A1")}, {"b.wav", withCart("Two", "B1")}}, "", {"New A.wav", "b.wav"}, 0},
+      {"artist and title, UTF-8", "FileName=1\r\nFilenaming=21\r\nSeparatorD=/-/\r\n",
+       {{"a.wav", withCart("Caf\xE9 Sessions", "A1")}}, "", {"Caf\xC3\xA9 Sessions - The Night Crew.wav"}, 0},
+      {"a cut number as name stays in the folder", "RenameCutID=1\r\n",
+       {{"a.wav", withCart("One", "../up/A1")}}, "", {".._up_A1.wav"}, 0},
+      {"a name written twice", "FileName=1\r\nFilenaming=2\r\n",
+       {{"a.wav", withCart("Same", "A1")}, {"b.wav", withCart("Same", "B1")}}, "", {"Same.wav"}, 1},
+      {"text replacements", "", {{"my_song.wav", withCart("One", "A1")}}, "[macro]\r\nmacro1=replace _ with s\r\n",
+       {"my song.wav"}, 0},
+      {"data from the source name", "ReadFileName=1\r\nRenameCutID=0\r\nFileName=1\r\nFilenaming=12\r\n",
+       {{"Abba - Waterloo.wav", test::MakePcmWav(test::PatternAudio(16000), 1, 8000)}}, "",
+       {"Abba - Waterloo.wav"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path in = dir / "in", out = dir / "out";
+    fs::remove_all(in);
+    fs::remove_all(out);
+    fs::create_directory(in);
+    for (const auto& [name, bytes] : c.sources) WriteFileBytes(in / name, bytes);
+    if (*c.macro) WriteFileBytes(in / "MACRO.txt", c.macro);
+    WriteFileBytes(dir / "naming.ini", "[Settings]\r\n" + c.settings);
+    std::string err;
+    EXPECT_EQ(Convert(data.path(), "cart", "cart-chunk", in, out, "--settings " + Quote(dir / "naming.ini"), &err),
+              c.status)
+        << err;
+    EXPECT_EQ(test::FolderNames(out), c.written);
+  }
+  // The cut numbers that the renaming gave.
+  const std::string log = ReadFileBytes(dir / "log.txt");
+  for (const char* line : {"SUCCESS,MUS0099.wav,a.wav,MUS0099,One,", "SUCCESS,MUS0100.wav,b.wav,MUS0100,Two,",
+                           "SUCCESS,New A.wav,a.wav,X1,One,", "SUCCESS,b.wav,b.wav,B1,Two,",
+                           "FAILED,Same.wav,b.wav,B1,Same,", "SUCCESS,Abba - Waterloo.wav,Abba - Waterloo.wav,Abba - Waterloo,Waterloo,Abba,"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
 }
 
 // A sidecar that cannot be put in place takes its audio with it: neither is left.

@@ -215,28 +215,22 @@ TEST(Conversion, AFormatThisBuildCannotWriteIsReportedOnceEvenWithErrorStopsOff)
                 "Job Completed! Files Passed: 0 Failures: 2"}));
 }
 
-// A system whose readers are not built, or an option whose step is not, fails every file with a
+// A system whose readers are not built fails every file with a
 // report that names it, shown once per job: never a success with blank metadata.
 TEST(Conversion, WhatThisBuildCannotReadFailsEachFileWithItsName) {
   struct Case {
     const char* from;
-    void (*option)(JobSettings&);
     const char* report;
   };
   const Case cases[] = {
-      {"WAV w/ID3", nullptr, "Reading \"WAV w/ID3\" sources is not available in this version."},
-      {"Storq/Air Force", nullptr, "Reading \"Storq/Air Force\" sources is not available in this version."},
-      {"AudioVault", nullptr, "Reading \"AudioVault\" sources is not available in this version."},
-      {"CART", [](JobSettings& s) { s.GetDataFromFileName = true; },
-       "\"Get Data from Filename\" is not available in this version."},
-      {"CART", [](JobSettings& s) { s.RenameFileName = true; },
-       "\"Rename Filename\" is not available in this version."},
+      {"WAV w/ID3", "Reading \"WAV w/ID3\" sources is not available in this version."},
+      {"Storq/Air Force", "Reading \"Storq/Air Force\" sources is not available in this version."},
+      {"AudioVault", "Reading \"AudioVault\" sources is not available in this version."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report);
     Conversion conv(c.from, "CART Chunk");
     conv.settings.ErrorStopsOff = true;
-    if (c.option) c.option(conv.settings);
     test::WriteFileBytes(conv.dir / "src" / "a.wav", BuildWav(RenderCartChunk(SampleCart()), kAudio, ""));
     test::WriteFileBytes(conv.dir / "src" / "b.wav", BuildWav("", kAudio, ""));
     EXPECT_EQ(conv.job.RunJob().Failed, 2);
@@ -246,11 +240,6 @@ TEST(Conversion, WhatThisBuildCannotReadFailsEachFileWithItsName) {
               (std::vector<std::string>{std::string("Error Line:5 Err#445 ") + c.report,
                                         "Job Completed! Files Passed: 0 Failures: 2"}));
   }
-  // A MACRO.txt in the source folder asks for text replacements in the destination names.
-  Conversion conv("CART", "CART Chunk");
-  test::WriteFileBytes(conv.dir / "src" / "macro.TXT", "[Macro]\r\n");
-  EXPECT_EQ(conv.Run("a.wav", BuildWav("", kAudio, "")).Failed, 1);
-  EXPECT_NE(conv.ui.MessageTexts()[0].find("MACRO.txt"), std::string::npos);
 }
 
 TEST(Conversion, AListAtTheEndWithoutTitleTakesTheDispText) {
