@@ -148,27 +148,29 @@ int32_t RoundHalfEven(double value) {
 
 // ---- post timers ------------------------------------------------------------------------------
 
+namespace {
+
+// The slot that holds a timer id (padded to four characters), or -1. Some systems write the
+// three-letter ids with a NUL terminator into the first two slots; those win over any later slot
+// for an intro or segue, when reading and when setting alike.
+int TimerSlot(const CartRecord& record, const std::string& wanted) {
+  constexpr std::string_view kShortIntro("INT\0", 4);
+  constexpr std::string_view kShortSegue("SEG\0", 4);
+  if (record.PostTimers[0].Id.view() == kShortIntro && wanted.find("INT") != std::string::npos) return 0;
+  if (record.PostTimers[1].Id.view() == kShortSegue && wanted.find("SEG") != std::string::npos) return 1;
+  for (std::size_t slot = 0; slot < record.PostTimers.size(); ++slot) {
+    if (EqualsNoCase(record.PostTimers[slot].Id.view(), wanted)) return static_cast<int>(slot);
+  }
+  return -1;
+}
+
+}  // namespace
+
 double GetTimerSeconds(const CartRecord& record, const WaveFormat& format, std::string_view id,
                        TimerReadRules rules) {
   const std::string wanted = PadTimerId(id);
-  constexpr std::string_view kShortIntro("INT\0", 4);
-  constexpr std::string_view kShortSegue("SEG\0", 4);
-
-  // Some systems write the three-letter ids with a NUL terminator into the first two slots;
-  // those win over any later slot for an intro or segue request.
-  const CartTimer* timer = nullptr;
-  if (record.PostTimers[0].Id.view() == kShortIntro && wanted.find("INT") != std::string::npos) {
-    timer = &record.PostTimers[0];
-  } else if (record.PostTimers[1].Id.view() == kShortSegue && wanted.find("SEG") != std::string::npos) {
-    timer = &record.PostTimers[1];
-  } else {
-    for (const CartTimer& candidate : record.PostTimers) {
-      if (EqualsNoCase(candidate.Id.view(), wanted)) {
-        timer = &candidate;
-        break;
-      }
-    }
-  }
+  const int slot = TimerSlot(record, wanted);
+  const CartTimer* timer = slot < 0 ? nullptr : &record.PostTimers[static_cast<std::size_t>(slot)];
   if (timer == nullptr || timer->Value == 0 || format.AvgBytesPerSec == 0) return 0.0;
 
   // Computed in double so that large positions cannot overflow on the way.
@@ -216,11 +218,9 @@ void SetTimer(CartRecord& record, const WaveFormat& format, std::string_view id,
   }
   const int32_t stored = RoundHalfEven(value);
 
-  for (CartTimer& timer : record.PostTimers) {
-    if (EqualsNoCase(timer.Id.view(), wanted)) {
-      timer.Value = stored;
-      return;
-    }
+  if (const int slot = TimerSlot(record, wanted); slot >= 0) {
+    record.PostTimers[static_cast<std::size_t>(slot)].Value = stored;
+    return;
   }
   // Slots 0 to 3 belong to the standard timers; a new id only goes into a free slot of 4 to 7.
   for (std::size_t slot = 4; slot < kPostTimerCount; ++slot) {

@@ -149,6 +149,14 @@ TEST(GetTimerSecondsTest, NulTerminatedShortIdsInFirstSlotsWin) {
   // The containment test is case-sensitive; a lower-case request matches the ordinary way.
   EXPECT_DOUBLE_EQ(GetTimerSeconds(record, cd, "int "), 10);
   EXPECT_DOUBLE_EQ(GetTimerSeconds(record, cd, "segs"), 10);
+
+  // Setting goes where reading looks: a set intro is never left invisible behind "INT" + NUL.
+  SetTimer(record, cd, "INT ", "3", false);
+  SetTimer(record, cd, "SEGs", "4", false);
+  EXPECT_EQ(record.PostTimers[0].Value, 3 * 44100);
+  EXPECT_EQ(record.PostTimers[1].Value, 4 * 44100);
+  EXPECT_DOUBLE_EQ(GetTimerSeconds(record, cd, "INT "), 3);
+  EXPECT_DOUBLE_EQ(GetTimerSeconds(record, cd, "SEGs"), 4);
 }
 
 TEST(GetTimerSecondsTest, MyriadIntroHoldsTenths) {
