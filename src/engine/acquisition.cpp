@@ -92,6 +92,8 @@ void ReadDafSource(JobContext& ctx, const SourceFile& file) {
   const DefaultCartResult built = BuildDefaultCart(s.Cart, in, false);
   if (!built.Ok) ctx.Note("default-record", "the default record stops early: " + built.Problem);
   s.Maestro = {built.MaestroIntro, built.MaestroSegue, built.MaestroLength};
+  s.File.TimersInSeconds = true;
+  s.File.RecordBuilt = true;  // the log shows the header's times, whether the file is converted or reported
   ApplyDafTexts(header, s.Cart);
 }
 
@@ -227,8 +229,8 @@ void ApplyScotRecord(JobContext& ctx) {
 
 void DropTimersOutsideTheAudio(JobContext& ctx) {
   auto& s = ctx.session;
-  // Maestro timers hold seconds, not sample frames; a format without a block has no frames.
-  if (ctx.source().defaultCart == DefaultCartStyle::Maestro || s.Format.BlockAlign == 0) return;
+  // Timers that hold seconds are no positions yet; a format without a block has no frames.
+  if (s.File.TimersInSeconds || s.Format.BlockAlign == 0) return;
   const int64_t frames = static_cast<int64_t>(s.Layout.AudioBytes / s.Format.BlockAlign);
   // The end timers are written in whole seconds, rounded up: a second past the audio is its end.
   const int64_t last = frames + static_cast<int64_t>(s.Format.SamplesPerSec);

@@ -267,13 +267,6 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     return 0;
   }
 
-  if (!from.audioCopied) {
-    // Where a .daf file's audio starts and how it is coded is not known well enough to copy it.
-    throw ProcessError(errnum::kFormatNotAvailable,
-                       "Converting \"" + ctx.settings.FromText +
-                           "\" audio into WAV files is not available in this version.");
-  }
-
   // A Storq/Air Force source gets its record completed for the destination.
   if (from.plainWav && s.Flags.AirForceFound) FillAirRecordForDestination(ctx);
 

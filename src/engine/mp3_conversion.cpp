@@ -1,7 +1,10 @@
-// The conversion step of MP3 sources: the ID3 values, the decoding into a temporary WAV beside the
-// destination, the record from both, and the destination assembly with that WAV as its source.
+// The conversion steps of sources whose audio is not a WAV: MP3 files (the ID3 values, the decoding
+// into a temporary WAV beside the destination, the record from both, the destination assembly with
+// that WAV as its source) and Maestro .daf files (their PCM audio copied after the header, their
+// MPEG audio decoded).
 
 #include <chrono>
+#include <functional>
 #include <system_error>
 
 #include "engine/acquisition.h"
@@ -15,6 +18,7 @@
 #include "mp3/id3_bridge.h"
 #include "mp3/mp3_decoder.h"
 #include "riff/staged_file.h"
+#include "sidecars/daf_header.h"
 #include "riff/wav.h"
 
 namespace airfoldex {
@@ -92,35 +96,32 @@ void SetMp3LogTimes(JobContext& ctx) {
 
 }  // namespace
 
-void ConvertMp3(JobContext& ctx) {
+namespace {
+
+// The assembly writes `written`, whose name the target's steps see (a sidecar, a cut number from
+// the name); a failed file keeps its own name in the log.
+void AssembleUnderName(JobContext& ctx, const fs::path& audio, fs::path written) {
   auto& s = ctx.session;
-  s.File.FileResult = false;
-  // Opened once, for the TXXX frames at its start, the decoding and the times of the destination.
-  s.Original = std::make_unique<SourceFile>(s.File.SourcePath);
+  struct NameWhileWriting {
+    FileState& file;
+    fs::path own;
+    ~NameWhileWriting() {
+      if (!file.FileResult) file.DestinationPath = own;
+    }
+  } name{s.File, s.File.DestinationPath};
+  s.File.DestinationPath = written;
+  s.File.FileResult = AssembleDestination(ctx, audio, written) == -1;
+}
+
+// MPEG audio decoded into a temporary WAV beside the destination (removed on every way out of
+// the file), identified as the source of the assembly, given its record by `record`, and
+// assembled as `written`. The original file stays open as s.Original: the destination takes its
+// times.
+void DecodeAndAssemble(JobContext& ctx, const Mp3Stream& stream, const fs::path& written,
+                       const std::function<void()>& record, const std::function<void(const std::string&)>& fail) {
+  auto& s = ctx.session;
   const SourceFile& source = *s.Original;
-  // The tag first: a tag that cannot be read is reported, and the audio is still converted.
-  ctx.Guard(18, [&] { s.Id3 = ReadMp3Id3Values(source); });
-  ctx.step = 18;
-  ctx.ui.YieldToUi();
-
-  const fs::path destination = s.File.DestinationPath;  // the destination folder and the source's name
-  const std::string cutId = CutIdOf(destination);
-  SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(cutId));
-  fs::path written = WavOf(destination);
   const fs::path wva = TemporaryWavFor(written);
-
-  const auto failWith = [&](const std::string& message, const std::string& reason) {
-    if (!message.empty()) ShowMp3Message(ctx, message);
-    s.File.FailureReason = reason.empty() ? message : message + " (" + reason + ")";
-    ctx.Note("mp3", s.File.FailureReason);
-  };
-
-  std::error_code ec;
-  if (!fs::exists(s.File.SourcePath, ec)) return failWith("Input file not found in routine MP3toWAV.", "");
-  if (!source.open()) return failWith("Error -1 occured in routine MP3toWAV.", "the file cannot be read");
-  if (source.size() >= kMp3SizeLimit) return failWith("File too big", "");
-
-  // The temporary WAV: removed on every way out of this file.
   struct Cleanup {
     fs::path path;
     std::unique_ptr<SourceFile>& reading;
@@ -139,7 +140,6 @@ void ConvertMp3(JobContext& ctx) {
     ctx.ui.SetFileProgress(total ? static_cast<int>(done * 100 / total) : 100, 100);
     ctx.ui.YieldToUi();
   };
-  const Mp3Stream stream = DescribeMp3(source);
   const Mp3Decoding decoded = DecodeMp3ToWav(source, stream, wva, progress);
   ctx.ui.SetFileProgress(0, 100);
   ctx.ui.YieldToUi();
@@ -150,28 +150,105 @@ void ConvertMp3(JobContext& ctx) {
     ctx.Note("destination-failed", decoded.problem);
     return;
   }
-  if (!decoded.ok) return failWith("Error during the conversion", decoded.problem);
+  if (!decoded.ok) return fail(decoded.problem);
 
   // The decoded WAV is the source of the assembly from here on.
   s.Source = std::make_unique<SourceFile>(wva);
   if (!IdentifyWav(*s.Source, s.Format, s.Layout, &s.FileDiagnostics)) {
-    return failWith("Error during the conversion", "the decoded WAV cannot be read back");
+    return fail("the decoded WAV cannot be read back");
   }
   s.Flags.WavIdentified = true;
-  BuildMp3Record(ctx, cutId);
+  record();
+  AssembleUnderName(ctx, wva, written);
+}
 
-  // The target's steps name the WAV that is written (a sidecar, a cut number from the name); a
-  // failed file keeps its own name in the log.
-  struct NameWhileWriting {
-    FileState& file;
-    fs::path own;
-    ~NameWhileWriting() {
-      if (!file.FileResult) file.DestinationPath = own;
-    }
-  } name{s.File, destination};
-  s.File.DestinationPath = written;
-  s.File.FileResult = AssembleDestination(ctx, wva, written) == -1;
+// The seconds that a Maestro record keeps in its timers, as the sample frames every cart chunk holds.
+void MaestroTimersToFrames(Session& s) {
+  if (!s.File.TimersInSeconds) return;
+  for (auto& t : s.Cart.PostTimers) {
+    if (!CleanText(t.Id).empty()) t.Value = RoundHalfEven(static_cast<double>(t.Value) * s.Format.SamplesPerSec);
+  }
+  s.File.TimersInSeconds = false;
+}
+
+}  // namespace
+
+void ConvertMp3(JobContext& ctx) {
+  auto& s = ctx.session;
+  s.File.FileResult = false;
+  // Opened once, for the TXXX frames at its start, the decoding and the times of the destination.
+  s.Original = std::make_unique<SourceFile>(s.File.SourcePath);
+  const SourceFile& source = *s.Original;
+  // The tag first: a tag that cannot be read is reported, and the audio is still converted.
+  ctx.Guard(18, [&] { s.Id3 = ReadMp3Id3Values(source); });
+  ctx.step = 18;
+  ctx.ui.YieldToUi();
+
+  const fs::path destination = s.File.DestinationPath;  // the destination folder and the source's name
+  const std::string cutId = CutIdOf(destination);
+  SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(cutId));
+
+  const auto failWith = [&](const std::string& message, const std::string& reason) {
+    if (!message.empty()) ShowMp3Message(ctx, message);
+    s.File.FailureReason = reason.empty() ? message : message + " (" + reason + ")";
+    ctx.Note("mp3", s.File.FailureReason);
+  };
+
+  std::error_code ec;
+  if (!fs::exists(s.File.SourcePath, ec)) return failWith("Input file not found in routine MP3toWAV.", "");
+  if (!source.open()) return failWith("Error -1 occured in routine MP3toWAV.", "the file cannot be read");
+  if (source.size() >= kMp3SizeLimit) return failWith("File too big", "");
+  DecodeAndAssemble(
+      ctx, DescribeMp3(source), WavOf(destination), [&] { BuildMp3Record(ctx, cutId); },
+      [&](const std::string& problem) { failWith("Error during the conversion", problem); });
   SetMp3LogTimes(ctx);
+}
+
+void ConvertDaf(JobContext& ctx) {
+  auto& s = ctx.session;
+  s.File.FileResult = false;
+  const auto fail = [&](const std::string& reason) {
+    s.File.FailureReason = reason;
+    ctx.Note("daf", reason);
+  };
+  if (!s.Source || !s.Source->open()) return fail("the .daf file cannot be read");
+  // The audio follows the header, as long as the header says where the file holds that much.
+  const uint64_t start = kDafHeaderSize;
+  if (s.Source->size() <= start) return fail("the .daf file holds no audio after its header");
+  const uint64_t held = s.Source->size() - start;
+  const uint64_t audio = s.Layout.DataSize != 0 ? std::min<uint64_t>(s.Layout.DataSize, held) : held;
+  fs::path written = s.File.DestinationPath;
+  written.replace_extension(".wav");
+
+  // MPEG audio (its frames start right after the header) is decoded like an MP3.
+  const std::string head = s.Source->Read(start, 2);
+  if (head.size() == 2 && static_cast<unsigned char>(head[0]) == 0xFF && static_cast<unsigned char>(head[1]) >= 0xE0) {
+    s.Original = std::move(s.Source);
+    const Mp3Stream stream = DescribeMp3Range(*s.Original, start, start + audio);
+    if (!stream.ok) return fail("the MPEG audio of the .daf file cannot be converted: " + stream.problem);
+    DecodeAndAssemble(
+        ctx, stream, written, [&] { MaestroTimersToFrames(s); },
+        [&](const std::string& problem) { fail("the MPEG audio of the .daf file cannot be decoded: " + problem); });
+    return;
+  }
+  // Linear PCM is copied as it stands; other codings are not carried into a WAV.
+  const uint16_t bits = s.Format.BitsPerSample;
+  if (bits != 8 && bits != 16) {
+    return fail("the audio of the .daf file is coded in " + std::to_string(bits) +
+                "-bit samples, which this version cannot carry into a WAV");
+  }
+  WaveFormat& f = s.Format;
+  f.FormatTag = 1;
+  f.BlockAlign = static_cast<uint16_t>(f.Channels * bits / 8);
+  f.AvgBytesPerSec = f.SamplesPerSec * f.BlockAlign;
+  s.Layout = WavLayout{};
+  s.Layout.FmtFound = true;
+  s.Layout.DataOffset = start - 8;  // where a data chunk's header would be
+  s.Layout.AudioBytes = audio - audio % f.BlockAlign;
+  s.Layout.DataSize = static_cast<uint32_t>(std::min<uint64_t>(s.Layout.AudioBytes, UINT32_MAX));
+  s.Flags.WavIdentified = true;
+  MaestroTimersToFrames(s);
+  AssembleUnderName(ctx, s.File.SourcePath, written);
 }
 
 void ReadMp3ForReport(JobContext& ctx) {

@@ -69,6 +69,9 @@ struct FileState {
   // The post timers hold plain positions: rebuilt by the destination assembly, or set from the
   // source's sidecar. Until then a Myriad cart chunk's intro timers hold tenths.
   bool ExplicitTimers = false;
+  // The record's timers hold seconds, not sample frames (the default record of a Maestro .daf
+  // file); its conversion turns them into frames before anything is written.
+  bool TimersInSeconds = false;
   std::string FailureReason;     // why the file failed, as first known (UTF-8)
   std::string DestinationFault;  // the destination could not be written: what the system said
   // The record's UserDef as the log line shows it, once the log values are worked out.

@@ -38,6 +38,9 @@ void ConvertWavWithId3(JobContext& ctx);
 // An MP3 source: its ID3 values, the decoding into a temporary WAV beside the destination, the
 // record, then the assembly from that WAV (mp3_conversion.cpp).
 void ConvertMp3(JobContext& ctx);
+// A Maestro .daf source: its PCM audio copied after its header, or its MPEG audio decoded, then
+// the assembly (mp3_conversion.cpp).
+void ConvertDaf(JobContext& ctx);
 // An MP3 source in a report: the tag's texts, without decoding.
 void ReadMp3ForReport(JobContext& ctx);
 

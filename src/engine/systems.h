@@ -56,7 +56,6 @@ struct SourceSystem {
   bool myriadTimers = false;       // cart chunk near the end with Myriad ids; "int" timers in tenths
   bool rebuildsTimers = false;     // the post timers are rebuilt from intro and segue before writing
   bool maestroLog = false;         // the log takes the default record's Maestro texts and names
-  bool audioCopied = true;         // false: the audio cannot be written into a WAV in this version
   bool needsEncoDatabase = false;  // the job loads the ENCO database
   bool scotDates = false;          // a MediaTouch destination takes its dates from the scot chunk
   bool scotSlashDates = false;     // a scot chunk built for it reads dates "mm/dd/yyyy" or "yyyy/mm/dd"

@@ -148,7 +148,16 @@ Mp3Stream DescribeMp3(const SourceFile& file) {
     if (header.compare(0, 3, "ID3") != 0) break;
     start = std::min(end, start + Id3v2TagSize(header));
   }
+  return DescribeMp3Range(file, start, end);
+}
 
+Mp3Stream DescribeMp3Range(const SourceFile& file, uint64_t start, uint64_t end) {
+  Mp3Stream s;
+  if (!file.open()) {
+    s.problem = "the file cannot be read";
+    return s;
+  }
+  end = std::min(end, file.size());
   // The first frame header: 0xFF followed by a byte of 0xE0 or more.
   constexpr std::size_t kBlock = 64 * 1024;
   for (uint64_t at = start; at + 4 <= end;) {

@@ -31,6 +31,8 @@ struct Mp3Stream {
 // leaves out an ID3v1 tag or an appended ID3v2 tag at its end; a frame header is 0xFF followed by a
 // byte of 0xE0 or more. A reserved version or a layer other than III is refused.
 Mp3Stream DescribeMp3(const SourceFile& file);
+// The same for frames that lie between two offsets of a file (audio inside another container).
+Mp3Stream DescribeMp3Range(const SourceFile& file, uint64_t start, uint64_t end);
 
 struct Mp3Decoding {
   bool ok = false;

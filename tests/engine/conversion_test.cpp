@@ -278,12 +278,57 @@ TEST(Conversion, MaestroHeadersFillTheRecordOfAReport) {
   EXPECT_EQ(log.rfind("SUCCESS,show.DAF,show.DAF,SN0412,Saturday Night Show,DJ Nightowl,", 0), 0u) << log;
 }
 
-TEST(Conversion, MaestroAudioIsNotWrittenAsAWav) {
-  Conversion c("Maestro", "CART Chunk");
-  EXPECT_EQ(c.Run("show.daf", test::MakeDafHeader(0xC008)).Failed, 1);
-  EXPECT_TRUE(fs::is_empty(c.dst()));
-  ASSERT_FALSE(c.ui.messages.empty());
-  EXPECT_NE(c.ui.messages[0].text.find("Converting \"Maestro\" audio"), std::string::npos);
+// A .daf file's audio follows its header: PCM is copied into a WAV that says what it holds, MPEG
+// audio is decoded, other codings fail with the reason. Its timers, seconds in the record, reach
+// the cart chunk as sample frames.
+TEST(Conversion, MaestroAudioBecomesAWavThatDescribesIt) {
+  const auto daf = [](uint16_t flags, const std::string& audio) {
+    std::string h = test::MakeDafHeader(flags);
+    h.replace(80, 2, std::string("1\0", 2));  // an intro of one second
+    bytes::Writer length;
+    length.le32(static_cast<uint32_t>(audio.size() / 256));
+    h.replace(108, 4, length.data());
+    return h + audio;
+  };
+  const std::string pcm = test::PatternAudio(64000);  // 2 s of 16-bit mono at 16 kHz
+  {
+    Conversion c("Maestro", "CART Chunk");
+    // Mono, 16 bits (bits 14-13 = 10), 16000 Hz (bits 4-3 = 11).
+    ASSERT_EQ(c.Run("show.daf", daf(0x4018, pcm)).Passed, 1) << c.Log();
+    EXPECT_EQ(test::FolderNames(c.dst()), std::vector<std::string>{"show.wav"});
+    WaveFormat format;
+    WavLayout layout;
+    ASSERT_TRUE(IdentifyWav(SourceFile(c.Out("show.wav")), format, layout));
+    EXPECT_EQ(format, (WaveFormat{1, 1, 16000, 32000, 2, 16}));
+    EXPECT_EQ(ReadFileBytes(c.Out("show.wav")).substr(layout.DataOffset + 8, layout.AudioBytes), pcm);
+    CartRecord back;
+    ASSERT_TRUE(FindCartAtStart(SourceFile(c.Out("show.wav")), back));
+    EXPECT_EQ(CleanText(back.Title), "Saturday Night Show");
+    EXPECT_EQ(back.PostTimers[0].Value, 16000);  // the intro: one second in frames, not the number 1
+    EXPECT_EQ(back.PostTimers[2].Value, 32000);  // the end
+  }
+  {
+    Conversion c("Maestro", "CART Chunk");
+    std::string mp3 = ReadFileBytes(test::CorpusDir() / "mutagen" / "no-tags.mp3");
+    mp3.resize(mp3.size() / 256 * 256);
+    ASSERT_EQ(c.Run("mpeg.daf", daf(0x4018, mp3)).Passed, 1) << c.Log();
+    WaveFormat format;
+    WavLayout layout;
+    ASSERT_TRUE(IdentifyWav(SourceFile(c.Out("mpeg.wav")), format, layout));
+    EXPECT_EQ(format.FormatTag, 1);
+    EXPECT_EQ(format.SamplesPerSec, 44100u);  // the stream's own rate, not the header's
+    EXPECT_EQ(test::FolderNames(c.dst()), std::vector<std::string>{"mpeg.wav"});
+  }
+  {
+    Conversion c("Maestro", "CART Chunk");
+    c.settings.ErrorStopsOff = true;
+    // 12-bit samples (bits 14-13 = 01): no coding this version can carry.
+    EXPECT_EQ(c.Run("adpcm.daf", daf(0x2018, pcm)).Failed, 1);
+    EXPECT_TRUE(fs::is_empty(c.dst()));
+    ASSERT_EQ(c.ui.reports.size(), 1u);
+    EXPECT_EQ(c.ui.reports[0].reason,
+              "the audio of the .daf file is coded in 12-bit samples, which this version cannot carry into a WAV");
+  }
 }
 
 // A PlayItLive list that another program rewrites while the job runs is read again for the next
