@@ -20,23 +20,23 @@ inline constexpr std::size_t kMaxFileNameBytes = 255;
 
 // The fields of a source's packed name (Windows-1252).
 struct PackedNameParts {
-  std::string PackedCut;       // part 0; the whole name without ".wav" when it holds no "+"
-  std::string PackedTitle;     // part 1
-  std::string PackedArtist;    // part 2 before its "[type]"
-  std::string PackedType;      // the type between "[" and "]" at the end of part 2
-  std::string PackedIntro;     // part 3: seconds, or minutes and two digits of seconds ("115")
-  std::string PackedOutro;     // part 4, likewise: the length after the segue starts
-  std::string PackedCategory;  // part 5
-  std::string PackedStart;     // part 6, "_" read as "/"
-  std::string PackedEnd;       // part 7, likewise
-  std::string PackedAudStart;  // part 8
+  std::string PackedCut;       // field 0; the whole name without ".wav" when it holds no "+"
+  std::string PackedTitle;     // field 1
+  std::string PackedArtist;    // field 2 before its "[type]"
+  std::string PackedType;      // the type between "[" and "]" at the end of field 2
+  std::string PackedIntro;     // field 3: seconds, or minutes and two digits of seconds ("115")
+  std::string PackedOutro;     // field 4, likewise: the length after the segue starts
+  std::string PackedCategory;  // field 5
+  std::string PackedStart;     // field 6, "_" read as "/"
+  std::string PackedEnd;       // field 7, likewise
+  std::string PackedAudStart;  // field 8
   std::string PackedLength;    // the audio's length text ("03:05"), given by the caller
-  std::string PackedTail;      // part 10
+  std::string PackedTail;      // field 10
 
   bool operator==(const PackedNameParts&) const = default;
 };
 
-// Splits a file name (a folder before it is ignored) at every "+". Missing parts stay empty.
+// Splits a file name (a folder before it is ignored) at every "+". Missing fields stay empty.
 PackedNameParts DecodePackedName(std::string_view fileName, std::string_view audioLengthText);
 
 // The seconds of a packed time: up to two digits are seconds, more are minutes followed by two
@@ -53,7 +53,7 @@ bool ApplyPackedName(const PackedNameParts& parts, CartRecord& record, const Wav
 // The packed name of a destination (Windows-1252, no folder):
 // "cut+title+artist[T]+intro+outro+T+start+end+0+length_0+.wav", T the category's first letter or
 // "M". Texts lose their colons; "/", "\" and "+" in them become "_", so the name stays one name in
-// the destination folder and splits back into the same parts.
+// the destination folder and splits back into the same fields.
 std::string EncodePackedName(const CartRecord& record, const WaveFormat& format, TimerReadRules rules,
                              std::string_view audioLengthText);
 
