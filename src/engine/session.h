@@ -22,6 +22,7 @@
 #include "model/log_values.h"
 #include "model/wave_format.h"
 #include "mp3/id3_bridge.h"
+#include "riff/ape.h"
 #include "riff/disp.h"
 #include "riff/list_info.h"
 #include "riff/scot.h"
@@ -41,11 +42,6 @@ struct PresenceFlags {
   bool Av10Found = false;
   bool XmldatRead = false;
   bool AirForceFound = false;  // the file starts with an AIR7, AIR1 or LIST chunk
-};
-
-// The values of a source's APE tag: texts, the times in milliseconds.
-struct ApeValues {
-  std::string Duration, Artist, Title, Intro, Segue;
 };
 
 // The intro, segue and length texts that the default record of a Maestro source prepares for the log.

@@ -1,0 +1,148 @@
+#include "sidecars/packed_name.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <vector>
+
+#include "model/ascii_text.h"
+#include "model/text_codec.h"
+
+namespace airfoldex {
+
+namespace {
+
+std::string Without(std::string text, std::string_view characters) {
+  std::erase_if(text, [characters](char c) { return characters.find(c) != std::string_view::npos; });
+  return text;
+}
+
+std::string Replaced(std::string text, std::string_view characters, char by) {
+  std::replace_if(
+      text.begin(), text.end(), [characters](char c) { return characters.find(c) != std::string_view::npos; },
+      by);
+  return text;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A text of the record as a part of the name: no colon, and nothing that ends a part or a name.
+std::string NamePart(std::string_view text) { return Replaced(Without(CleanText(text), ":"), "/\\+", '_'); }
+
+}  // namespace
+
+PackedNameParts DecodePackedName(std::string_view fileName, std::string_view audioLengthText) {
+  const std::size_t slash = fileName.find_last_of("\\/");
+  const std::string_view name = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+  const std::vector<std::string> parts = SplitText(name, '+');
+  const auto part = [&parts](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
+
+  PackedNameParts p;
+  p.PackedCut = part(0);
+  if (parts.size() == 1 && EndsWithNoCase(p.PackedCut, ".wav")) p.PackedCut.resize(p.PackedCut.size() - 4);
+  p.PackedTitle = part(1);
+  const std::string artist = part(2);
+  const std::size_t open = artist.rfind('[');
+  if (artist.ends_with(']') && open != std::string::npos) {
+    p.PackedArtist = artist.substr(0, open);
+    p.PackedType = artist.substr(open + 1, artist.size() - open - 2);
+  } else {
+    p.PackedArtist = artist;
+  }
+  p.PackedIntro = part(3);
+  p.PackedOutro = part(4);
+  p.PackedCategory = part(5);
+  p.PackedStart = Replaced(part(6), "_", '/');
+  p.PackedEnd = Replaced(part(7), "_", '/');
+  p.PackedAudStart = part(8);
+  p.PackedLength = std::string(audioLengthText);
+  p.PackedTail = part(10);
+  return p;
+}
+
+double PackedTimeSeconds(std::string_view text) {
+  const std::string t = CleanText(text);
+  if (AllDigits(t) && t.size() > 2) {
+    return 60 * ReadNumberPrefix(std::string_view(t).substr(0, t.size() - 2)) +
+           ReadNumberPrefix(std::string_view(t).substr(t.size() - 2));
+  }
+  return TimeTextSeconds(t);
+}
+
+bool ApplyPackedName(const PackedNameParts& p, CartRecord& record, const WaveFormat& format,
+                     double audioSeconds, Diagnostics* diag) {
+  ResetCartRecord(record);
+  try {
+    SetFixedTextNulPadded(record.CutID, p.PackedCut);
+    SetFixedTextNulPadded(record.Title, p.PackedTitle);
+    SetFixedTextNulPadded(record.Artist, p.PackedArtist);
+    SetFixedTextNulPadded(record.Category, Without(p.PackedCategory, "[]"));
+
+    for (std::size_t slot = 0; slot < kStandardTimerIds.size(); ++slot) {
+      SetFixedText(record.PostTimers[slot].Id, kStandardTimerIds[slot]);
+    }
+    const double intro = std::max(0.0, PackedTimeSeconds(p.PackedIntro));
+    const double outro = std::max(0.0, PackedTimeSeconds(p.PackedOutro));
+    const double length = std::isfinite(audioSeconds) ? std::max(0.0, audioSeconds) : 0.0;
+    SetTimer(record, format, "INT ", NumberText(intro), false);
+    SetTimer(record, format, "AUDs", p.PackedAudStart, false);
+    SetTimer(record, format, "AUDe", NumberText(length), false);
+    // The segue starts the outro's whole seconds before the end, never before the start.
+    SetTimer(record, format, "SEGs", NumberText(std::max(0.0, length - RoundUp(outro))), false);
+    SetTimer(record, format, "SEGe", NumberText(length), false);
+
+    SetFixedTextNulPadded(record.StartDate, p.PackedStart);
+    SetFixedTextNulPadded(record.StartTime, "00:00:00");
+    // Music never ends, nor does an item whose end lies after 2023: the year becomes 2037.
+    std::string end = p.PackedEnd;
+    const std::string endYear = end.size() >= 4 ? end.substr(end.size() - 4) : end;
+    if (p.PackedType == "M" || ReadNumberPrefix(endYear) > 2023) {
+      end = end.size() > 4 ? end.substr(0, end.size() - 4) + "2037" : "12/31/2037";
+    }
+    SetFixedTextNulPadded(record.EndDate, end);
+    SetFixedTextNulPadded(record.EndTime, "23:59:59");
+
+    SetFixedTextNulPadded(record.UserDef, FormatMinSec(RoundHalfEven(intro), true) + "/" + p.PackedLength +
+                                              (outro > 0 ? "/F" : "/C"));
+  } catch (const std::exception& e) {
+    if (diag) {
+      diag->push_back(
+          Diagnostic{"packed-name", "", 0, std::string("the packed name cannot be applied: ") + e.what()});
+    }
+    return false;
+  }
+  return true;
+}
+
+std::string EncodePackedName(const CartRecord& record, const WaveFormat& format, TimerReadRules rules,
+                             std::string_view audioLengthText) {
+  const std::string category = NamePart(record.Category.view());
+  const std::string type = category.empty() ? "M" : category.substr(0, 1);
+  const auto seconds = [&](std::string_view id) { return GetTimerSeconds(record, format, id, rules); };
+
+  // Times without their colon: the intro ":15" as "15", "1:15" as "115"; the outro "0:20" as "20".
+  const std::string intro = Without(FormatMinSec(RoundHalfEven(seconds("INT ")), true), ":");
+  std::string outro = FormatMinSec(std::max(0, RoundHalfEven(seconds("AUDe") - seconds("SEGs"))), false);
+  if (outro.starts_with("0:")) outro.erase(0, 2);
+  outro = Without(outro, ":");
+
+  const auto date = [](std::string_view d) { return Replaced(NamePart(d), "-", '_'); };
+  return NamePart(record.CutID.view()) + "+" + NamePart(record.Title.view()) + "+" +
+         NamePart(record.Artist.view()) + "[" + type + "]+" + intro + "+" + outro + "+" + type + "+" +
+         date(record.StartDate.view()) + "+" + date(record.EndDate.view()) + "+0+" +
+         Replaced(std::string(audioLengthText), ":", '_') + "_0+.wav";
+}
+
+std::string SafeFileNamePart(std::string_view text) {
+  std::string out = Replaced(std::string(text), std::string_view("/\\\0", 3), '_');
+  if (out == "." || out == "..") out = std::string(out.size(), '_');
+  return out;
+}
+
+bool FileNameFits(std::string_view cp1252Name) {
+  return Cp1252ToUtf8(cp1252Name).size() <= kMaxFileNameBytes;
+}
+
+}  // namespace airfoldex
