@@ -11,6 +11,10 @@
 #include "model/time_text.h"
 #include "naming/file_naming.h"
 #include "riff/bytes.h"
+#include "riff/id3_chunk.h"
+#include "riff/av10.h"
+#include "riff/ape.h"
+#include "riff/air.h"
 #include "riff/cart.h"
 #include "riff/default_cart.h"
 #include "riff/disp.h"
@@ -22,6 +26,7 @@
 #include "sidecars/daf_header.h"
 #include "sidecars/enco_database.h"
 #include "sidecars/media_item.h"
+#include "sidecars/packed_name.h"
 #include "sidecars/xmldat.h"
 
 namespace airfoldex {
@@ -172,22 +177,28 @@ void RebuildFromListInfo(JobContext& ctx) {
   KeepCartChunkTextsUnderListRecord(ctx);
 }
 
-// Chunks the walk found whose readers are not part of this build: the file converts without
-// them, and says so.
-void NoteChunksReadLater(JobContext& ctx) {
-  for (const auto& chunk : ctx.session.Layout.Chunks) {
-    if (IsChunkReadLater(chunk.id)) {
-      ctx.session.FileDiagnostics.push_back(Diagnostic{"chunk-not-read", chunk.id, chunk.offset,
-                                                       "this version does not read " + chunk.id + " chunks"});
-    }
-  }
+double AudioSeconds(const Session& s) {
+  return s.Format.AvgBytesPerSec ? static_cast<double>(s.Layout.AudioBytes) / s.Format.AvgBytesPerSec : 0;
 }
 
-// The readers below belong to formats that are not part of this build yet. Each finds nothing,
-// which is what the chain does when a file does not carry that format.
-bool FindAirTrailer(JobContext&) { return false; }
-void ApplyAirRecord(JobContext&) {}
-bool ReadApeTag(JobContext&) { return false; }
+// The Storq/Air Force block: the one an AIR layout starts with (unless the target rebuilds the
+// record from LIST/INFO), else a trailer near the end of the file. It fills the record.
+void ReadAirRecord(JobContext& ctx, bool recordFromList) {
+  auto& s = ctx.session;
+  if (!s.Source) return;
+  std::optional<uint64_t> at;
+  if (s.Flags.AirForceFound && !recordFromList) {
+    at = static_cast<uint64_t>(s.Layout.PrefixOffset);
+  } else {
+    at = FindAirTrailer(*s.Source, &s.FileDiagnostics);
+    s.Flags.AirForceFound = at.has_value();
+  }
+  if (!at) return;
+  s.Air = ReadAirRecordAt(*s.Source, *at);
+  if (s.Air && BuildCartFromAir(*s.Air, s.Cart, s.Format, s.Layout.AudioBytes, &s.FileDiagnostics)) {
+    s.File.RecordBuilt = true;  // the log shows the times of this record
+  }
+}
 
 // Metadata from the source file's name, by the source naming rules.
 void ApplySourceFileName(JobContext& ctx) {
@@ -324,7 +335,12 @@ std::optional<std::string> ReadSidecar(JobContext& ctx, const fs::path& path) {
   return text;
 }
 
-bool ReadId3Chunk(JobContext&) { return false; }  // the id3 chunk reader arrives with its format
+// The ID3v2 tag of an "id3 " chunk, into the LIST/INFO values.
+bool ReadId3ChunkValues(JobContext& ctx) {
+  auto& s = ctx.session;
+  s.ListInfo.Clear();
+  return s.Source && ReadId3Chunk(*s.Source, s.Layout.Chunks, s.ListInfo, &s.FileDiagnostics);
+}
 
 }  // namespace
 
@@ -380,9 +396,34 @@ void ApplyCsvRowStore(JobContext& ctx) {
   s.File.RecordBuilt = true;  // the log shows the times of this record
 }
 
+void ReadAv10Store(JobContext& ctx) {
+  auto& s = ctx.session;
+  if (!s.Source) return;
+  const auto values = FindAv10(*s.Source, &s.FileDiagnostics);
+  s.Flags.Av10Found = values.has_value();
+  if (values) s.Av10 = *values;
+}
+
+void ApplyAv10Store(JobContext& ctx) {
+  auto& s = ctx.session;
+  if (!s.Flags.Av10Found) return;
+  BuildDefaultRecord(ctx, false);
+  ApplyAv10Values(s.Av10, s.Cart, s.Format, s.Layout.AudioBytes);
+  s.File.RecordBuilt = true;  // the log shows the times of this record
+}
+
+void ApplyPackedNameStore(JobContext& ctx) {
+  auto& s = ctx.session;
+  if (!s.Flags.WavIdentified) return;
+  const std::string length = AudioLengthText(static_cast<uint32_t>(std::min<uint64_t>(s.Layout.AudioBytes, UINT32_MAX)),
+                                             s.Format, false);
+  s.Packed = DecodePackedName(Utf8ToCp1252(s.File.FileName), length);
+  if (ApplyPackedName(s.Packed, s.Cart, s.Format, AudioSeconds(s), &s.FileDiagnostics)) s.Flags.CartFound = true;
+}
+
 void AcquireLate(JobContext& ctx) {
   auto& s = ctx.session;
-  if (!s.Flags.ListFound && ReadId3Chunk(ctx)) {
+  if (!s.Flags.ListFound && ReadId3ChunkValues(ctx)) {
     s.Log.LogEnding = s.ListInfo.Get("TEND");
     s.Log.LogIntro = s.ListInfo.Get("ISRF");
     s.Log.LogSegue = s.ListInfo.Get("IMED");
@@ -418,8 +459,9 @@ void AcquireSource(JobContext& ctx) {
     ctx.Guard(6, [&] { identified = IdentifyWav(file, s.Format, s.Layout, diag); });
     if (!identified) return FailUnidentified(ctx);
     s.Flags.WavIdentified = true;
-    s.Flags.AirForceFound = s.Layout.PrefixOffset != 0;
-    NoteChunksReadLater(ctx);
+    // Only an AIR7 or AIR1 block makes a Storq/Air Force file, not a LIST chunk at the start.
+    s.Flags.AirForceFound = s.Layout.PrefixOffset != 0 &&
+                            IsAirBlockAt(file, static_cast<uint64_t>(s.Layout.PrefixOffset));
     ctx.Guard(6, [&] {
       s.Flags.CartFound = FindCartAtStart(file, s.Cart, diag) ||
                           FindCartAtEnd(file, s.Cart, CartEndRules{source.myriadTimers}, yield, diag);
@@ -440,14 +482,16 @@ void AcquireSource(JobContext& ctx) {
   }
 
   // Storq/Air Force, for every file that came this far.
-  ctx.Guard(6, [&] {
-    if ((s.Flags.AirForceFound && !target.recordFromList) || FindAirTrailer(ctx)) ApplyAirRecord(ctx);
-  });
+  ctx.Guard(6, [&] { ReadAirRecord(ctx, target.recordFromList); });
 
   if (s.Flags.WavIdentified) {
     const SourceFile& file = *opened;
     if (ctx.settings.PilCsvMode) ctx.Guard(6, [&] { LoadPilCsv(ctx); });
-    ctx.Guard(6, [&] { s.Flags.ApeFound = ReadApeTag(ctx); });
+    ctx.Guard(6, [&] {
+      const auto ape = ReadApeTag(file, AudioSeconds(s), diag);
+      s.Flags.ApeFound = ape.has_value();
+      if (ape) s.Ape = *ape;
+    });
 
     // Step 7: scot; its values fill a record that no cart chunk gave.
     ctx.Guard(7, [&] {

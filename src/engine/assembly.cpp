@@ -13,12 +13,16 @@
 #include "model/text_codec.h"
 #include "model/time_text.h"
 #include "riff/cart.h"
+#include "riff/air.h"
+#include "riff/av10.h"
 #include "riff/list_info.h"
 #include "riff/rdxl.h"
 #include "riff/scot.h"
 #include "riff/staged_file.h"
 #include "riff/wav.h"
+#include "sidecars/asc.h"
 #include "sidecars/enco_database.h"
+#include "sidecars/packed_name.h"
 #include "sidecars/media_item.h"
 #include "sidecars/xmldat.h"
 
@@ -28,9 +32,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The destination side of a Storq/Air Force source (CutID from the destination name, UserDef
-// from intro and segue) arrives with the AIR format; until then the record stays as read.
-void FillAirRecordForDestination(JobContext&) {}
+// The destination side of a Storq/Air Force source: the cut number from the destination's name,
+// the timing notation from intro and segue with the ending the block's segue gives.
+void FillAirRecordForDestination(JobContext& ctx, const fs::path& destination) {
+  auto& s = ctx.session;
+  if (!s.Air) return;
+  PrepareAirDestination(*s.Air, s.Cart,
+                        AirDestinationInputs{Utf8ToCp1252(destination.filename().string()), s.Format,
+                                             s.Layout.AudioBytes, ctx.timerRules()});
+}
 
 // Sources whose timers are rebuilt from their intro and segue before writing (Myriad, MediaTouch).
 void RebuildTimers(JobContext& ctx) {
@@ -225,6 +235,47 @@ std::string ListInfoGeneral(JobContext& ctx) {
   return BuildListInfoGeneral(ctx.session.Cart, ctx.session.ListInfo, CurrentListInfoInputs(ctx));
 }
 
+std::string ListInfoAndAv10(JobContext& ctx) {
+  return ListInfoGeneral(ctx) + BuildAv10Chunk(ctx.session.Cart, ctx.session.Format, ctx.timerRules());
+}
+
+SidecarFile AscSidecar(JobContext& ctx) {
+  auto& s = ctx.session;
+  const fs::path path = AscPathFor(s.File.DestinationPath);
+  AscInputs in;
+  in.cartNumber = AscCartNumberOf(path);
+  in.format = s.Format;
+  in.timerRules = ctx.timerRules();
+  in.fromMp3 = ctx.source().files == SourceFiles::Mp3;
+  return {path, RenderAscCartFile(s.Cart, in)};
+}
+
+bool PackedSourceDestination(JobContext& ctx, fs::path& destination) {
+  const std::string cut = SafeFileNamePart(ctx.session.Packed.PackedCut);
+  destination = destination.parent_path() / (Cp1252ToUtf8(cut) + ".wav");
+  return true;
+}
+
+bool PackedTargetDestination(JobContext& ctx, fs::path& destination) {
+  auto& s = ctx.session;
+  // The cut number leads the name and identifies the item: one the record lacks is the source's
+  // name, as the log shows it, so that items without metadata do not all take one name.
+  if (CleanText(s.Cart.CutID).empty()) {
+    SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(s.File.SourcePath.stem().string()));
+  }
+  const std::string length =
+      AudioLengthText(static_cast<uint32_t>(std::min<uint64_t>(s.Layout.AudioBytes, UINT32_MAX)), s.Format, false);
+  const std::string name = EncodePackedName(s.Cart, s.Format, ctx.timerRules(), length);
+  if (!FileNameFits(name)) {
+    s.File.FailureReason = "the packed name for this item would be " + std::to_string(Cp1252ToUtf8(name).size()) +
+                           " bytes long, and file names may have " + std::to_string(kMaxFileNameBytes);
+    ctx.Note("name-too-long", s.File.FailureReason);
+    return false;
+  }
+  destination = destination.parent_path() / Cp1252ToUtf8(name);
+  return true;
+}
+
 // ---- the assembly -----------------------------------------------------------------------------
 
 namespace {
@@ -268,7 +319,10 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
   }
 
   // A Storq/Air Force source gets its record completed for the destination.
-  if (from.plainWav && s.Flags.AirForceFound) FillAirRecordForDestination(ctx);
+  if (from.plainWav && s.Flags.AirForceFound) FillAirRecordForDestination(ctx, destination);
+  // Names of the source's own or the target's own (Arrakis: the cut number, the packed name).
+  if (from.name && !from.name(ctx, destination)) return 0;
+  if (to.name && !to.name(ctx, destination)) return 0;
 
   // From here on a problem fails the file, as a failed write does.
   const auto fail = [&](const std::string& why) -> int16_t {

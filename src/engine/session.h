@@ -22,12 +22,15 @@
 #include "model/log_values.h"
 #include "model/wave_format.h"
 #include "mp3/id3_bridge.h"
+#include "riff/air.h"
 #include "riff/ape.h"
+#include "riff/av10.h"
 #include "riff/disp.h"
 #include "riff/list_info.h"
 #include "riff/scot.h"
 #include "riff/source_file.h"
 #include "riff/wav.h"
+#include "sidecars/packed_name.h"
 
 namespace airfoldex {
 
@@ -90,6 +93,9 @@ struct Session {
   // every file: no cut number, ending or date of one file reaches another file's chunk.
   ScotRecord Scot = BlankScotRecord();
   ApeValues Ape;
+  std::optional<AirRecord> Air;  // the Storq/Air Force block of the current file, where it has one
+  Av10Values Av10;               // the av10 chunk of an AudioVault source
+  PackedNameParts Packed;        // the fields of an Arrakis/NextKast source's name
   Id3SourceValues Id3;  // the ID3 values of an MP3 source
   MaestroLogTexts Maestro;
   Diagnostics FileDiagnostics;  // what the readers and steps of the current file skipped or repaired
@@ -111,6 +117,9 @@ struct Session {
     Disp = DispRecord{};
     Scot = BlankScotRecord();
     Ape = ApeValues{};
+    Air.reset();
+    Av10 = Av10Values{};
+    Packed = PackedNameParts{};
     Id3 = Id3SourceValues{};
     Maestro = MaestroLogTexts{};
     FileDiagnostics.clear();

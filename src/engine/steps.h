@@ -4,6 +4,7 @@
 // (acquisition.cpp), conversion steps with the driver (job.cpp; MP3 in mp3_conversion.cpp),
 // destination steps with the assembly (assembly.cpp).
 
+#include <filesystem>
 #include <string>
 
 #include "engine/systems.h"
@@ -28,6 +29,11 @@ void ApplyRdxlStore(JobContext& ctx);
 void ApplyMediaItemStore(JobContext& ctx);
 // The CSV source: the default record, then the row of the CSV list that names the file.
 void ApplyCsvRowStore(JobContext& ctx);
+// AudioVault: the av10 chunk near the end of the file, then the record from it.
+void ReadAv10Store(JobContext& ctx);
+void ApplyAv10Store(JobContext& ctx);
+// Arrakis/NextKast: the record from the packed file name.
+void ApplyPackedNameStore(JobContext& ctx);
 
 // ---- conversion steps --------------------------------------------------------------------------
 
@@ -75,5 +81,13 @@ SidecarFile MediaItemSidecar(JobContext& ctx);
 std::string ListInfoForPlayItLive(JobContext& ctx);
 // LIST/INFO and DISP as AudioVault and BSI/Simian read them.
 std::string ListInfoGeneral(JobContext& ctx);
+// AudioVault: LIST/INFO, then the av10 chunk as the file's last chunk.
+std::string ListInfoAndAv10(JobContext& ctx);
+// Maestro: the ASC cart file, alone.
+SidecarFile AscSidecar(JobContext& ctx);
+// Arrakis/NextKast: a source's destination is named by its cut number, a target's destination by
+// the packed name of its record.
+bool PackedSourceDestination(JobContext& ctx, std::filesystem::path& destination);
+bool PackedTargetDestination(JobContext& ctx, std::filesystem::path& destination);
 
 }  // namespace airfoldex

@@ -45,7 +45,10 @@ constexpr std::array<SourceSystem, 17> kSources{{
      .files = SourceFiles::Wav,
      .defaultCart = Style::Standard,
      .logTimes = LogTimes::MinSec,
-     .convert = ConvertWav},
+     .applyStore = ApplyPackedNameStore,
+     .storeStep = 15,
+     .convert = ConvertWav,
+     .name = PackedSourceDestination},
     {.code = code::kPlayItLive,
      .files = SourceFiles::Wav,
      .defaultCart = Style::Standard,
@@ -56,6 +59,8 @@ constexpr std::array<SourceSystem, 17> kSources{{
      .files = SourceFiles::Wav,
      .defaultCart = Style::Standard,
      .logTimes = LogTimes::MinSec,
+     .readOwnChunk = ReadAv10Store,
+     .applyStore = ApplyAv10Store,
      .storeStep = 13,
      .convert = ConvertWav},
     {.code = code::kMediaTouch,
@@ -135,12 +140,12 @@ constexpr std::array<TargetSystem, 15> kTargets{{
      .adjust = CompleteFromListForXml,
      .before = CartChunk,
      .sidecar = XmldatSidecar},
-    {.code = code::kArrakis},
+    {.code = code::kArrakis, .adjust = FillFromListInfo, .before = CartChunk, .name = PackedTargetDestination},
     {.code = code::kPlayItLive,
      .adjust = FillFromListInfo,
      .before = CartChunk,
      .after = ListInfoForPlayItLive},
-    {.code = code::kAudioVault},
+    {.code = code::kAudioVault, .adjust = FillFromListInfo, .before = CartChunk, .after = ListInfoAndAv10},
     {.code = code::kMediaTouch, .adjust = KeepMediaTouchTimers, .before = CartChunk},
     {.code = code::kRivendell, .adjust = CompleteFromListForXml, .before = CartAndRdxlChunks},
     {.code = code::kStationPlaylist, .adjust = CloseUserDefWithCold, .before = CartChunk},
@@ -150,7 +155,7 @@ constexpr std::array<TargetSystem, 15> kTargets{{
      .before = CartChunk,
      .after = ListInfoGeneral},
     {.code = code::kMyriad, .before = CartChunk, .sidecar = MediaItemSidecar},
-    {.code = code::kMaestro, .writesAudio = false},
+    {.code = code::kMaestro, .writesAudio = false, .sidecar = AscSidecar},
     {.code = code::kReportOnly, .writesFile = false},
 }};
 
@@ -159,9 +164,6 @@ constexpr SourceSystem kUnknownSource{.code = code::kNone,
                                       .defaultCart = Style::Standard,
                                       .logTimes = LogTimes::MinSec};
 constexpr TargetSystem kUnknownTarget{.code = code::kNone};
-
-// Chunks of formats whose readers arrive later; a file that carries one is told about it.
-constexpr std::array<std::string_view, 4> kChunksReadLater{"av10", "id3 ", "AIR1", "AIR7"};
 
 }  // namespace
 
@@ -177,13 +179,6 @@ const TargetSystem& TargetSystemFor(FormatCode code) {
     if (row.code == code) return row;
   }
   return kUnknownTarget;
-}
-
-bool IsChunkReadLater(std::string_view id) {
-  for (const auto& pending : kChunksReadLater) {
-    if (pending == id) return true;
-  }
-  return false;
 }
 
 }  // namespace airfoldex

@@ -30,6 +30,9 @@ struct SidecarFile {
   std::string bytes;
 };
 using SidecarBuilder = SidecarFile (*)(JobContext&);
+// A step that names the destination (the path is in-out); false, with the file's failure reason
+// set, when no name can be given.
+using DestinationNamer = bool (*)(JobContext&, std::filesystem::path&);
 
 // Which files of the source folder are listed, and so how each is read.
 enum class SourceFiles {
@@ -70,6 +73,7 @@ struct SourceSystem {
   int storeStep = 15;
   FileStep convert = nullptr;  // the conversion step: writes the destination, sets the file's result
   FileStep report = nullptr;   // what a report-only run reads that the common chain does not
+  DestinationNamer name = nullptr;  // a destination name the source gives (Arrakis: its cut number)
 };
 
 struct TargetSystem {
@@ -88,13 +92,11 @@ struct TargetSystem {
   // A file beside the destination, made from the prepared record; it appears only once the audio
   // is in place (or alone, for a target that writes no audio).
   SidecarBuilder sidecar = nullptr;
+  DestinationNamer name = nullptr;  // a name of the target's own (Arrakis: the packed name)
 };
 
 // The row of a code; a row without steps for a code that has none.
 const SourceSystem& SourceSystemFor(FormatCode code);
 const TargetSystem& TargetSystemFor(FormatCode code);
-
-// Chunks that a source may carry whose readers are not part of this build: the chain notes them.
-bool IsChunkReadLater(std::string_view id);
 
 }  // namespace airfoldex

@@ -539,23 +539,6 @@ TEST(CliConvert, ASidecarAndItsAudioAppearTogetherOrNotAtAll) {
   EXPECT_EQ(test::FolderNames(dir / "out" / "song.xml"), std::vector<std::string>{"taken"});
 }
 
-TEST(CliConvert, TargetsNotBuiltYetFailEachFileWithTheirName) {
-  TempDir data, dir;
-  fs::create_directory(dir / "in");
-  WriteFileBytes(dir / "in" / "cafe.wav", RichSource());
-  const fs::path ini = dir / "run.ini";
-  WriteFileBytes(ini, "[Settings]\r\nErrorStops=0\r\n");
-  std::string err;
-  const int status = RunCommand("AIRFOLDEX_DATA=" + Quote(data.path()) + " " + test::CliPath() +
-                                    " convert --from CART --to AudioVault --source " + Quote(dir / "in") +
-                                    " --dest " + Quote(dir / "out") + " --log " + Quote(dir / "log.txt") +
-                                    " --settings " + Quote(ini) + " --yes 2>&1 >/dev/null",
-                                &err);
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(err.find("Writing \"AudioVault\" files is not available in this version."), std::string::npos) << err;
-  EXPECT_FALSE(fs::exists(dir / "out" / "cafe.wav"));
-}
-
 TEST(CliInspect, JsonCarriesTheAgreedKeys) {
   if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
   TempDir dir;

@@ -53,12 +53,10 @@ TEST(Cli, FormatsPrintsBothListsInCatalogueOrder) {
             std::string::npos);
   EXPECT_EQ(LastLine(r.out), "TO 20 18 Generate Report Only");
 
-  // What this version cannot read or write is named on stderr, the lines stay as they are.
+  // Every entry is read and written by this version: nothing to name on stderr.
   std::string err;
   ASSERT_EQ(RunCommand(Cli() + " formats 2>&1 >/dev/null", &err), 0);
-  EXPECT_NE(err.find("FROM \"WAV w/ID3\", \"Storq/Air Force\", \"Arrakis\""), std::string::npos)
-      << err;
-  EXPECT_EQ(err.find("\"CART\""), std::string::npos) << err;
+  EXPECT_EQ(err, "");
 }
 
 TEST(Cli, ConvertsAFolderAndReportsFailuresThroughItsExitStatus) {
@@ -268,7 +266,7 @@ TEST(Cli, JsonOutputsAreOneDocumentAndAMissingFileIsNamedSo) {
                            "d[\"to\"][20][\"name\"], d[\"from\"][3][\"available\"])'",
                        &out),
             0);
-  EXPECT_EQ(out, "report False\n");
+  EXPECT_EQ(out, "report True\n");
   EXPECT_EQ(RunCommand(Cli() + " tags --json " + Quote(test::CorpusDir() / "mutagen" / "silence-44-s.mp3") +
                            " | " + check + "d[\"id3v2\"][\"title\"], d[\"id3v1\"][\"present\"])'",
                        &out),

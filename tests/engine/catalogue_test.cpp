@@ -79,15 +79,15 @@ TEST(Catalogue, AvailableEntriesHaveTheStepsOfTheirSystem) {
     SCOPED_TRACE(e.text);
     const TargetSystem& row = TargetSystemFor(e.code);
     EXPECT_EQ(row.code, e.code);
-    // Every available target but plain PCM and the report writes a metadata chunk.
-    if (e.available && row.writesFile && e.code != code::kWavPcm) {
+    // Every available target that writes audio, but plain PCM, writes a metadata chunk.
+    if (e.available && row.writesFile && row.writesAudio && e.code != code::kWavPcm) {
       EXPECT_NE(row.before, nullptr);
     }
   }
   EXPECT_TRUE(IsAvailable(FormatList::From, code::kWavPcm, "WAV/PCM"));
-  EXPECT_FALSE(IsAvailable(FormatList::From, code::kWavPcm, "Storq/Air Force"));
+  EXPECT_TRUE(IsAvailable(FormatList::From, code::kWavPcm, "Storq/Air Force"));
   EXPECT_TRUE(IsAvailable(FormatList::From, code::kMp3, "MP3"));
-  EXPECT_FALSE(IsAvailable(FormatList::From, code::kArrakis, "NextKast"));
+  EXPECT_TRUE(IsAvailable(FormatList::To, code::kArrakis, "NextKast"));
 }
 
 TEST(Catalogue, EntriesAreFoundByTheirNamesAndTextsInAnyForm) {

@@ -203,45 +203,6 @@ TEST(Conversion, NoFileInheritsTheValuesOfTheFileBeforeIt) {
       << log;
 }
 
-TEST(Conversion, AFormatThisBuildCannotWriteIsReportedOnceEvenWithErrorStopsOff) {
-  Conversion c("CART", "AudioVault");
-  c.settings.ErrorStopsOff = true;
-  test::WriteFileBytes(c.dir / "src" / "a.wav", BuildWav("", kAudio, ""));
-  test::WriteFileBytes(c.dir / "src" / "b.wav", BuildWav("", kAudio, ""));
-  EXPECT_EQ(c.job.RunJob().Failed, 2);
-  EXPECT_EQ(c.ui.MessageTexts(),
-            (std::vector<std::string>{
-                "Error Line:18 Err#445 Writing \"AudioVault\" files is not available in this version.",
-                "Job Completed! Files Passed: 0 Failures: 2"}));
-}
-
-// A system whose readers are not built fails every file with a
-// report that names it, shown once per job: never a success with blank metadata.
-TEST(Conversion, WhatThisBuildCannotReadFailsEachFileWithItsName) {
-  struct Case {
-    const char* from;
-    const char* report;
-  };
-  const Case cases[] = {
-      {"WAV w/ID3", "Reading \"WAV w/ID3\" sources is not available in this version."},
-      {"Storq/Air Force", "Reading \"Storq/Air Force\" sources is not available in this version."},
-      {"AudioVault", "Reading \"AudioVault\" sources is not available in this version."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.report);
-    Conversion conv(c.from, "CART Chunk");
-    conv.settings.ErrorStopsOff = true;
-    test::WriteFileBytes(conv.dir / "src" / "a.wav", BuildWav(RenderCartChunk(SampleCart()), kAudio, ""));
-    test::WriteFileBytes(conv.dir / "src" / "b.wav", BuildWav("", kAudio, ""));
-    EXPECT_EQ(conv.job.RunJob().Failed, 2);
-    EXPECT_TRUE(fs::is_empty(conv.dst()));
-    EXPECT_TRUE(fs::exists(conv.src() / "FAILED" / "a.wav"));
-    EXPECT_EQ(conv.ui.MessageTexts(),
-              (std::vector<std::string>{std::string("Error Line:5 Err#445 ") + c.report,
-                                        "Job Completed! Files Passed: 0 Failures: 2"}));
-  }
-}
-
 TEST(Conversion, AListAtTheEndWithoutTitleTakesTheDispText) {
   // The DISP chunk after the list names the item; a TTTL entry, when there is one, stays.
   const std::pair<const char*, std::string> cases[] = {

@@ -218,18 +218,6 @@ TEST(Job, RegressionEntriesThatAreNoFilesAreLoggedWithWhatTheyAre) {
   EXPECT_FALSE(fs::exists(h.src() / "FAILED"));
 }
 
-TEST(Job, ATargetThatIsNotBuiltFailsEachFileWithAClearReport) {
-  JobHarness h("WAV/PCM", "AudioVault");
-  WriteFileBytes(h.src() / "one.wav", test::MakePcmWav("abcd"));
-  const auto outcome = h.job.RunJob();
-  EXPECT_EQ(outcome.Failed, 1);
-  ASSERT_GE(h.ui.messages.size(), 1u);
-  EXPECT_EQ(h.ui.messages[0].title, "Airfoldex-Process Error");
-  EXPECT_EQ(h.ui.messages[0].text,
-            "Error Line:18 Err#445 Writing \"AudioVault\" files is not available in this version.");
-  EXPECT_FALSE(fs::exists(h.dst() / "one.wav"));
-}
-
 TEST(Job, ListsTheFilesOfTheSourceSystemInNameOrder) {
   struct Case {
     std::string_view from;
