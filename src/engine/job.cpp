@@ -191,6 +191,9 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
   auto& settings = ctx_.settings;
   auto& ui = ctx_.ui;
 
+  // A CSV metadata source: the person sees the field rules first (no one does in a scripted run).
+  if (ctx_.source().needsCsvFile && !settings.Unattended) ui.ShowCsvFieldRulesDialog(settings.CsvFieldRules);
+
   // Step 1: the form.
   ctx_.step = 1;
   if (TrimBlanks(settings.LogPath).empty() || TrimBlanks(settings.SourceFolder).empty() ||
