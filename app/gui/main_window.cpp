@@ -232,7 +232,11 @@ void MainWindow::OnJobFinished() {
     exitStatus_ = 0;
   }
   Q_EMIT JobEnded();
-  if (exitAfterJob_) close();
+  // A scripted run ends the program also when its request was refused: no one is there to fix it.
+  if (exitAfterJob_ || env_.unattended) {
+    exitAfterJob_ = true;
+    close();
+  }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

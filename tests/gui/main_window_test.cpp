@@ -496,11 +496,18 @@ void MainWindowTest::theProgramRunsAScriptFromTheCommandLine() {
   QVERIFY(ReadFileBytes(dir / "data" / "Airfoldex.log").find("SUCCESS,MUS1001.wav") != std::string::npos);
   QCOMPARE(ReadIniValue(dir / "data" / "nightly.txt", "Settings", "FormatTo").value_or(""), std::string("9"));
 
-  QProcess bad;
-  bad.setProcessEnvironment(env);
-  bad.start(AIRFOLDEX_GUI, {"/script"});
-  QVERIFY(bad.waitForFinished(30000));
-  QCOMPARE(bad.exitCode(), 2);
+  // A refused request closes the program too, with status 2: the same system twice is a question
+  // that no one answers, and a script without a name is no request.
+  WriteFileBytes(dir / "data" / "same.txt", "[Settings]\r\nSource=" + (dir / "lib").string() +
+                                                "\r\nDestination=" + (dir / "out").string() +
+                                                "\r\nFormatFrom=2\r\nFormatTo=0\r\n");
+  for (const QStringList& args : {QStringList{"/script", "same"}, QStringList{"/script"}}) {
+    QProcess refused;
+    refused.setProcessEnvironment(env);
+    refused.start(AIRFOLDEX_GUI, args);
+    QVERIFY(refused.waitForFinished(30000));
+    QCOMPARE(refused.exitCode(), 2);
+  }
 }
 
 // ---- menus, keyboard, layout ----------------------------------------------------------------------
