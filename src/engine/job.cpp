@@ -16,7 +16,6 @@
 #include "model/text_codec.h"
 #include "naming/file_naming.h"
 #include "riff/wav.h"
-#include "settings/settings_values.h"
 #include "sidecars/enco_database.h"
 
 namespace airfoldex {
@@ -284,12 +283,8 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
   auto& settings = ctx_.settings;
   auto& ui = ctx_.ui;
 
-  // A CSV run starts with its field rules, which the person may change now.
-  if (ctx_.source().needsCsvFile && !settings.Unattended && ui.ShowCsvFieldRulesDialog()) {
-    for (std::size_t i = 0; i < settings.CsvFieldRules.size(); ++i) {
-      settings.CsvFieldRules[i] = ReadInt16Setting(ctx_.store, "CSV", "Flag" + std::to_string(i), "0");
-    }
-  }
+  // A CSV metadata source: the person sees the field rules first (no one does in a scripted run).
+  if (ctx_.source().needsCsvFile && !settings.Unattended) ui.ShowCsvFieldRulesDialog(settings.CsvFieldRules);
 
   // Step 1: the form.
   ctx_.step = 1;

@@ -3,6 +3,8 @@
 // The engine's one way to the person. The GUI, the command line and the tests each implement it,
 // so every message text, title, icon and button set is testable as data. All text is UTF-8.
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -64,10 +66,9 @@ class UserInterface {
   virtual void SetConvertCaption(std::string_view /*caption*/) {}
   // The ENCO database dialog, shown modally; it may change the database path.
   virtual void ShowEncoDatabaseDialog(std::string& /*databasePath*/) {}
-  // The CSV field-rule dialog, shown modally at the start of a CSV run; it stores the rules it
-  // saves in the settings (section "CSV", Flag0 to Flag8). True when it was shown: the job then
-  // reads the rules again.
-  virtual bool ShowCsvFieldRulesDialog() { return false; }
+  // The field rules of a CSV metadata source, shown modally at the start of such a job; the person
+  // may change them (and the dialog stores them) before the job reads its CSV file.
+  virtual void ShowCsvFieldRulesDialog(std::array<int16_t, 9>& /*rules*/) {}
   // The window's Exit command: an unattended run closes the program after its job.
   virtual void ExitProgram() {}
 

@@ -27,4 +27,10 @@ enum class NamingSide { Source, Destination };
 // Reads one instance from section "Settings".
 NamingRules LoadNamingRules(SettingsStore& store, NamingSide side);
 
+// Stores one instance in section "Settings", every key of the side (what a naming dialog's Ok does).
+void SaveNamingRules(SettingsStore& store, NamingSide side, const NamingRules& rules);
+
+// The key of a side's user-defined separator: the source dialog stores it while the person types.
+std::string_view SepUserKey(NamingSide side);
+
 }  // namespace airfoldex

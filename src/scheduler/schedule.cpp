@@ -24,4 +24,28 @@ ScheduleSettings LoadScheduleSettings(SettingsStore& store) {
   return s;
 }
 
+void SaveScheduleRow(SettingsStore& store, std::size_t n, const ScheduleRow& row) {
+  const std::string i = std::to_string(n);
+  store.WriteSetting(kScheduleSection, "Use" + i, std::to_string(row.Use));
+  store.WriteSetting(kScheduleSection, "Time" + i, row.Time);
+  store.WriteSetting(kScheduleSection, "Days" + i, std::to_string(row.Days));
+  store.WriteSetting(kScheduleSection, "Repeat" + i, std::to_string(row.Repeat));
+  store.WriteSetting(kScheduleSection, "Interval" + i, row.Interval);
+}
+
+void SaveScheduleEnabled(SettingsStore& store, int16_t enabled) {
+  store.WriteSetting(kScheduleSection, "Enabled", std::to_string(enabled));
+}
+
+void SaveXferDelay(SettingsStore& store, int16_t seconds) {
+  store.WriteSetting(kScheduleSection, "XferDelay", std::to_string(seconds));
+}
+
+int16_t ClampXferDelay(std::string_view text) {
+  const double value = ReadNumberPrefix(text);
+  if (value > 999) return 999;
+  if (value < 30) return 30;
+  return static_cast<int16_t>(RoundHalfEven(value));
+}
+
 }  // namespace airfoldex

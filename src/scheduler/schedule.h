@@ -32,4 +32,14 @@ struct ScheduleSettings {
 
 ScheduleSettings LoadScheduleSettings(SettingsStore& store);
 
+// What the schedule dialog's Ok/Save stores of row n: Use, Time, Days, Repeat and Interval. Source,
+// Dest and Log are edited in the settings file and never written here.
+void SaveScheduleRow(SettingsStore& store, std::size_t n, const ScheduleRow& row);
+void SaveScheduleEnabled(SettingsStore& store, int16_t enabled);
+void SaveXferDelay(SettingsStore& store, int16_t seconds);
+
+// The delay before a transfer as the dialog keeps it: the leading number of the text held within
+// 30 to 999 seconds.
+int16_t ClampXferDelay(std::string_view text);
+
 }  // namespace airfoldex

@@ -246,9 +246,22 @@ TEST(Job, ListsTheFilesOfTheSourceSystemInNameOrder) {
 TEST(Job, CsvSourceNeedsACsvFileInTheSourceFolder) {
   JobHarness h("Use CSV file to populate Meta-Data", "WAV/PCM");
   WriteFileBytes(h.src() / "one.wav", test::MakePcmWav("abcd"));
+  h.ui.csvRulesChosen = std::array<int16_t, 9>{0, 1, 2, 3, 0, 0, 0, 0, 1};
   h.job.RunJob();
+  // The field rules come first, and what the person chose there is what the job runs with.
+  EXPECT_EQ(h.ui.csvRuleDialogs, 1);
+  EXPECT_EQ(h.settings.CsvFieldRules, *h.ui.csvRulesChosen);
   EXPECT_EQ(h.ui.MessageTexts(), (std::vector<std::string>{"CSV file not found in the source folder.",
                                                            "Job Completed! Files Passed: 0 Failures: 0"}));
+
+  // A scripted run asks nothing; neither does a job from another source.
+  h.settings.Unattended = true;
+  h.job.RunJob();
+  EXPECT_EQ(h.ui.csvRuleDialogs, 1);
+  JobHarness other("WAV/PCM", "WAV/PCM");
+  WriteFileBytes(other.src() / "one.wav", test::MakePcmWav("abcd"));
+  other.job.RunJob();
+  EXPECT_EQ(other.ui.csvRuleDialogs, 0);
 }
 
 }  // namespace

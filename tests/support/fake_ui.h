@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ class FakeUi final : public UserInterface {
   void LockInputs(bool locked) override { locks.push_back(locked); }
   void SetConvertCaption(std::string_view caption) override { captions.emplace_back(caption); }
   void ExitProgram() override { ++exits; }
+  void ShowCsvFieldRulesDialog(std::array<int16_t, 9>& rules) override {
+    ++csvRuleDialogs;
+    if (csvRulesChosen) rules = *csvRulesChosen;
+  }
 
   std::vector<std::string> MessageTexts() const {
     std::vector<std::string> out;
@@ -71,6 +76,8 @@ class FakeUi final : public UserInterface {
   std::vector<bool> locks;
   std::vector<std::string> captions;
   int exits = 0;
+  int csvRuleDialogs = 0;
+  std::optional<std::array<int16_t, 9>> csvRulesChosen;  // what the person sets in that dialog
   bool timerEnabled = true;
   int timerStarts = 0;
 };

@@ -1,0 +1,648 @@
+#include "gui/main_window.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/catalogue.h"
+#include "engine/job.h"
+#include "engine/job_start.h"
+#include "gui/csv_rules_dialog.h"
+#include "gui/database_dialog.h"
+#include "gui/help_window.h"
+#include "gui/job_runner.h"
+#include "gui/naming_dialog.h"
+#include "gui/prompts.h"
+#include "gui/schedule_dialog.h"
+#include "model/ascii_text.h"
+#include "model/paths.h"
+#include "model/time_text.h"
+#include "model/version.h"
+#include "ticwell/ticwell_widget.h"
+
+namespace airfoldex::gui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+std::string S(const QString& text) { return text.toStdString(); }
+std::string_view Bit(bool on) { return on ? "1" : "0"; }
+
+// The schedule clock ticks once a minute.
+constexpr int kScheduleInterval = 60000;
+
+MessageAnswer CautiousAnswer(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::Ok:
+      return MessageAnswer::Ok;
+    case MessageButtons::OkCancel:
+      return MessageAnswer::Cancel;
+    case MessageButtons::YesNo:
+      return MessageAnswer::No;
+  }
+  return MessageAnswer::Cancel;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(WindowEnvironment env, QWidget* parent) : QMainWindow(parent), env_(env) {
+  setWindowTitle(QStringLiteral("Airfoldex v") + Q(VersionText()));
+  BuildMenus();
+  BuildFrames();
+  ConnectHandlers();
+  LoadOptions();
+  StartScheduleClock();
+  // A scripted run presses Convert as the last step of start-up.
+  if (env_.unattended) QTimer::singleShot(0, this, &MainWindow::ClickConvert);
+}
+
+MainWindow::~MainWindow() {
+  if (runner_ && runner_->Running()) {
+    // Going while a job runs (the session ends): the job stops after its file, and whatever it
+    // still asks gets the cautious answer.
+    closing_ = true;
+    runner_->RequestAbort();
+    while (runner_->Running()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+}
+
+void MainWindow::ConnectHandlers() {
+  runner_ = std::make_unique<JobRunner>(*this, this, env_.store, env_.clock);
+  connect(runner_.get(), &JobRunner::Finished, this, &MainWindow::OnJobFinished);
+
+  connect(mnuView_, &QAction::triggered, this, &MainWindow::OnViewLog);
+  connect(mnuClear_, &QAction::triggered, this, &MainWindow::OnClearLog);
+  connect(mnuFailures_, &QAction::triggered, this, &MainWindow::OnLogFailuresOnly);
+  connect(mnuVolume_, &QAction::triggered, this, &MainWindow::OnToggleLevel);
+  connect(mnuExit_, &QAction::triggered, this, &QWidget::close);
+  connect(mnuAbout_, &QAction::triggered, this, &MainWindow::OnAbout);
+  connect(mnuHelp_, &QAction::triggered, this, &MainWindow::OnHelpManual);
+
+  // Text boxes store what the person typed when they leave the box (or press Enter).
+  connect(txtSource_, &QLineEdit::editingFinished, this, &MainWindow::OnSourceEdited);
+  connect(cmdSource_, &QPushButton::clicked, this, &MainWindow::OnBrowseSource);
+  connect(txtDest_, &QLineEdit::editingFinished, this, &MainWindow::OnDestinationEdited);
+  connect(cmdDest_, &QPushButton::clicked, this, &MainWindow::OnBrowseDestination);
+  connect(txtLog_, &QLineEdit::editingFinished, this, &MainWindow::OnLogEdited);
+  connect(cmdLog_, &QPushButton::clicked, this, &MainWindow::OnBrowseLog);
+
+  connect(cboFrom_, &QComboBox::activated, this, &MainWindow::OnFormatChosen);
+  connect(cboTo_, &QComboBox::activated, this, &MainWindow::OnFormatChosen);
+  connect(chkKeepDates_, &QCheckBox::clicked, this, &MainWindow::OnKeepDates);
+  connect(txtDBase_, &QLineEdit::textEdited, this, &MainWindow::OnDatabaseEdited);
+  connect(cmdDBase_, &QPushButton::clicked, this, &MainWindow::OnBrowseDatabase);
+
+  connect(chkAutoInc_, &QCheckBox::clicked, this,
+          [this](bool on) { OnRenameBox(RenameBox::AutoIncrement, on); });
+  connect(txtCutNum_, &QLineEdit::textEdited, this, &MainWindow::OnCutNumberEdited);
+  connect(cmdQuestion_, &QPushButton::clicked, this, &MainWindow::OnCutNumberHelp);
+  connect(txtCSVFile_, &QLineEdit::textEdited, this, &MainWindow::OnRenameListEdited);
+  connect(cmdCSVFile_, &QPushButton::clicked, this, &MainWindow::OnBrowseRenameList);
+  connect(chkFileRename_, &QCheckBox::clicked, this,
+          [this](bool on) { OnRenameBox(RenameBox::FileRename, on); });
+  connect(chkCutRename_, &QCheckBox::clicked, this,
+          [this](bool on) { OnRenameBox(RenameBox::CutRename, on); });
+  connect(chkCutID_, &QCheckBox::clicked, this, &MainWindow::OnCutIdForName);
+  connect(chkFileNaming_, &QCheckBox::clicked, this, &MainWindow::OnFileNaming);
+  connect(cmdFilenaming_, &QPushButton::clicked, this, &MainWindow::OnFileNamingSetup);
+  connect(chkGetFilename_, &QCheckBox::clicked, this, &MainWindow::OnGetFromFileName);
+  connect(cmdSetNaming_, &QPushButton::clicked, this, &MainWindow::OnSourceNamingSetup);
+
+  connect(chkErrors_, &QCheckBox::clicked, this, &MainWindow::OnErrorStops);
+  connect(txtVolume_, &QLineEdit::textEdited, this, &MainWindow::OnLevelEdited);
+  connect(txtVolume_, &QLineEdit::editingFinished, this, &MainWindow::OnLevelEdited);
+  connect(cmdSchedule_, &QPushButton::clicked, this, &MainWindow::OnSchedule);
+  connect(cmdProcess_, &QPushButton::clicked, this, &MainWindow::ClickConvert);
+}
+
+// Start-up, in its order: the format lists, the schedule, the folders, the level, the log, the
+// switches, the rename options, the naming rules; then the progress bars full.
+void MainWindow::LoadOptions() {
+  options_ = LoadProgramOptions(env_.store, env_.dataFolder);
+  JobSettings& job = options_.Job;
+  job.Unattended = env_.unattended;
+
+  const auto select = [](QComboBox* cbo, int position) {
+    cbo->setCurrentIndex(position >= 0 && position < cbo->count() ? position : -1);
+  };
+  select(cboFrom_, options_.FromPosition);
+  select(cboTo_, options_.ToPosition);
+
+  txtSource_->setText(Q(options_.SourceText));
+  txtDest_->setText(Q(options_.DestinationText));
+  txtVolume_->setText(Q(options_.VolumeText));
+  ShowLevelBox(job.LevelActive);
+  txtLog_->setText(Q(job.LogPath));
+  chkKeepDates_->setChecked(job.KeepDates);
+  mnuFailures_->setChecked(job.LogFailuresOnly);
+  txtDBase_->setText(Q(job.EncoDatabasePath));
+
+  txtCutNum_->setText(Q(job.CutNumberTemplate));
+  txtCSVFile_->setText(Q(job.RenameListPath));
+  // Setting the rename boxes one after the other runs their clicks: sides that exclude each
+  // other cannot both come back checked.
+  const RenameBoxes stored{job.AutoIncrement, job.RenameCutId, job.RenameFileName};
+  const RenameBoxes settled = SettleRenameBoxes(stored);
+  ShowRenameBoxes(settled);
+  if (settled != stored) {
+    Store("AutoIncrement", Bit(settled.autoIncrement));
+    Store("CutRename", Bit(settled.cutRename));
+    Store("FileRename", Bit(settled.fileRename));
+  }
+  chkFileNaming_->setChecked(job.UseFileNaming);
+  chkGetFilename_->setChecked(job.GetDataFromFileName);
+  chkCutID_->setChecked(job.UseCutIdForFileName);
+  chkErrors_->setChecked(job.ErrorStopsOff);
+
+  cmdSetNaming_->setEnabled(chkGetFilename_->isChecked());
+  cmdFilenaming_->setEnabled(chkFileNaming_->isChecked());
+  SetFileProgress(100, 100);
+  SetOverallProgress(100, 100);
+  lblProgress_->clear();
+  RefillListing();
+}
+
+void MainWindow::StartScheduleClock() {
+  // The scheduler connects to the clock's ticks; here the window owns it and keeps it running.
+  timer1_->Control().SetInterval(kScheduleInterval);
+  timer1_->Control().SetEnabled(true);
+}
+
+// ---- the Convert button ------------------------------------------------------------------------
+
+bool MainWindow::JobRunning() const { return runner_ && runner_->Running(); }
+
+void MainWindow::ClickConvert() {
+  if (runner_->Running()) {
+    // The Abort: the job stops after the current file. Until it has, the inputs stay locked and
+    // the button waits, so that no second job can start over the first.
+    runner_->RequestAbort();
+    cmdProcess_->setText(Q(kConvertCaption));
+    cmdProcess_->setEnabled(false);
+    SetStatusText("Stopping after the current file...");
+    return;
+  }
+  // What the person typed counts even when the box still has the focus.
+  if (txtSource_->text() != Q(options_.SourceText)) OnSourceEdited();
+  if (txtDest_->text() != Q(options_.DestinationText)) OnDestinationEdited();
+  if (txtLog_->text() != Q(options_.Job.LogPath)) OnLogEdited();
+  mnuClear_->setEnabled(false);  // the job holds the log open
+  lstFiles_->clear();
+  runner_->Start(options_.Job, cboFrom_->currentIndex(), cboTo_->currentIndex());
+}
+
+void MainWindow::OnJobFinished() {
+  const StartResult& result = runner_->Result();
+  const JobSettings& done = runner_->Settings();
+  // What the job chose or counted on is the window's from now on.
+  options_.Job.LogPath = done.LogPath;
+  txtLog_->setText(Q(done.LogPath));
+  if (done.CutNumberTemplate != options_.Job.CutNumberTemplate) {
+    options_.Job.CutNumberTemplate = done.CutNumberTemplate;
+    txtCutNum_->setText(Q(done.CutNumberTemplate));
+  }
+  cmdProcess_->setText(Q(kConvertCaption));
+  cmdProcess_->setEnabled(true);
+  mnuClear_->setEnabled(true);
+  LockInputs(false);
+
+  const JobOutcome& outcome = result.Outcome;
+  if (!result.Started || outcome.end == JobOutcome::End::NotStarted || outcome.Declined) {
+    exitStatus_ = 2;
+  } else if (outcome.end == JobOutcome::End::Aborted || outcome.Failed > 0 || outcome.LogWriteFailed) {
+    exitStatus_ = 1;
+  } else {
+    exitStatus_ = 0;
+  }
+  Q_EMIT JobEnded();
+  // A scripted run ends the program also when its request was refused: no one is there to fix it.
+  if (exitAfterJob_ || env_.unattended) {
+    exitAfterJob_ = true;
+    close();
+  }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  Store("AutoInc", S(txtCutNum_->text()));
+  if (!env_.unattended && !exitAfterJob_ &&
+      ShowMessage("Exit/Quit", "Exit Airfoldex?", MessageIcon::Question, MessageButtons::YesNo) !=
+          MessageAnswer::Yes) {
+    event->ignore();
+    return;
+  }
+  if (runner_->Running()) {
+    // The program ends once its job has: after the current file.
+    exitAfterJob_ = true;
+    runner_->RequestAbort();
+    cmdProcess_->setEnabled(false);
+    SetStatusText("Stopping after the current file, then exiting...");
+    event->ignore();
+    return;
+  }
+  if (schedule_) schedule_->close();
+  event->accept();
+}
+
+// ---- the engine's user-interface port --------------------------------------------------------
+
+MessageAnswer MainWindow::ShowMessage(std::string_view title, std::string_view text, MessageIcon icon,
+                                      MessageButtons buttons) {
+  if (env_.unattended || closing_) {
+    // No one to answer: the message goes where a script's output goes, with the cautious answer.
+    std::string body = ReplaceAll(ReplaceAll(std::string(text), "\r\n", " "), "\r", " ");
+    std::fprintf(stderr, "[%.*s] %s\n", static_cast<int>(title.size()), title.data(), body.c_str());
+    return CautiousAnswer(buttons);
+  }
+  return env_.prompts.Message(this, Q(title), Q(text), icon, buttons);
+}
+
+MessageAnswer MainWindow::Ask(const QString& title, const QString& text, MessageIcon icon,
+                              MessageButtons buttons) {
+  return ShowMessage(S(title), S(text), icon, buttons);
+}
+
+void MainWindow::SetStatusText(std::string_view text) {
+  txtWorking_->setText(Q(text));
+  txtWorking_->setCursorPosition(0);
+}
+
+void MainWindow::SetFileProgress(int value, int maximum) {
+  progressBar_->setRange(0, std::max(maximum, 1));
+  progressBar_->setValue(std::clamp(value, 0, std::max(maximum, 1)));
+  lblProgress_->setText(maximum > 0 ? QStringLiteral("%1%").arg(value * 100 / maximum) : QString());
+}
+
+void MainWindow::SetOverallProgress(int value, int maximum) {
+  progressBar2_->setRange(0, std::max(maximum, 1));
+  progressBar2_->setValue(std::clamp(value, 0, std::max(maximum, 1)));
+}
+
+void MainWindow::ShowSourceCount(int count) { lblCount_->setText(QString::number(count)); }
+
+void MainWindow::ShowCurrentIndex(int oneBased) {
+  lblOf_->setText(QString::number(oneBased));
+  SetFileProgress(0, 100);  // a new file starts from nothing
+}
+
+void MainWindow::FileFinished(const FileReport& report) {
+  const FileLine line = DescribeFile(report);
+  auto* item = new QTreeWidgetItem(
+      lstFiles_, {QString::number(report.index), Q(report.name), Q(line.result), Q(line.details)});
+  item->setToolTip(3, Q(line.details));
+  lstFiles_->scrollToItem(item);
+}
+
+void MainWindow::ShowLogPath(std::string_view path) {
+  options_.Job.LogPath = std::string(path);
+  txtLog_->setText(Q(path));
+}
+
+void MainWindow::FocusSourceBox() { txtSource_->setFocus(); }
+
+void MainWindow::LockInputs(bool locked) {
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           cboFrom_,  chkKeepDates_, cmdDBase_,      cboTo_,      txtSource_,  cmdSource_,     txtDest_,
+           cmdDest_,  txtLog_,       cmdLog_,        txtCSVFile_, cmdCSVFile_, chkFileNaming_, cmdFilenaming_,
+           txtDBase_, chkCutRename_, chkFileRename_, chkAutoInc_, txtCutNum_,  chkGetFilename_}) {
+    w->setEnabled(!locked);
+  }
+  // The setup button answers to its box, also after a run.
+  if (!locked) cmdFilenaming_->setEnabled(chkFileNaming_->isChecked());
+}
+
+void MainWindow::SetConvertCaption(std::string_view caption) { cmdProcess_->setText(Q(caption)); }
+
+void MainWindow::ShowEncoDatabaseDialog(std::string& databasePath) {
+  if (env_.unattended) return;  // a scripted run uses the stored path
+  DatabaseDialog dialog(Q(databasePath), env_.store, env_.prompts, this);
+  env_.prompts.Modal(dialog);
+  databasePath = S(dialog.Path());
+  options_.Job.EncoDatabasePath = databasePath;
+  txtDBase_->setText(dialog.Path());
+}
+
+void MainWindow::ShowCsvFieldRulesDialog(std::array<int16_t, 9>& rules) {
+  if (env_.unattended) return;
+  CsvRulesDialog dialog(env_.store, this);
+  env_.prompts.Modal(dialog);
+  rules = dialog.Rules();
+  options_.Job.CsvFieldRules = rules;
+}
+
+void MainWindow::ExitProgram() { exitAfterJob_ = true; }
+
+bool MainWindow::ScheduleTimerEnabled() { return timer1_->Control().Enabled(); }
+
+void MainWindow::StartScheduleTimer() { timer1_->Control().SetEnabled(true); }
+
+// ---- folders and the log ---------------------------------------------------------------------
+
+void MainWindow::Store(std::string_view key, std::string_view value) {
+  env_.store.WriteSetting(kSettingsSection, key, value);
+}
+
+QString MainWindow::BrowseForFolder(const QString& current) {
+  // The browser opens on the current folder; without one, in the person's home folder.
+  const QString start = !current.trimmed().isEmpty() && QDir(current).exists() ? current : QDir::homePath();
+  const auto chosen = env_.prompts.Folder(this, QStringLiteral(" Browse for Folder"), start);
+  return chosen ? QDir::toNativeSeparators(*chosen) : QStringLiteral("CANCEL");
+}
+
+void MainWindow::RefillListing() {
+  if (JobRunning()) return;
+  JobSettings settings = options_.Job;
+  SelectFormats(settings, cboFrom_->currentIndex(), cboTo_->currentIndex());
+  Session session;
+  Job listing(settings, session, *this, env_.store, env_.clock);
+  listing.ListSourceFiles();  // shows the count
+}
+
+void MainWindow::OnSourceEdited() {
+  options_.SourceText = S(txtSource_->text());
+  options_.Job.SourceFolder = options_.SourceText;
+  Store("Source", options_.SourceText);
+  RefillListing();
+}
+
+void MainWindow::OnDestinationEdited() {
+  options_.DestinationText = S(txtDest_->text());
+  options_.Job.DestinationFolder = ResolveDestinationWildcard(options_.DestinationText);
+  Store("Destination", options_.DestinationText);
+}
+
+void MainWindow::OnLogEdited() {
+  options_.Job.LogPath = S(txtLog_->text());
+  Store("Log", options_.Job.LogPath);
+}
+
+void MainWindow::OnBrowseSource() {
+  const QString tag = BrowseForFolder(Q(options_.Job.SourceFolder));
+  if (tag.isEmpty() || tag == QLatin1String("CANCEL")) return;
+  txtSource_->setText(tag);
+  OnSourceEdited();
+}
+
+void MainWindow::OnBrowseDestination() {
+  const QString tag = BrowseForFolder(Q(options_.Job.DestinationFolder));
+  if (tag.isEmpty() || tag == QLatin1String("CANCEL")) return;
+  txtDest_->setText(tag);
+  options_.DestinationText = S(tag);
+  options_.Job.DestinationFolder = options_.DestinationText;
+  Store("Destination", options_.DestinationText);
+  if (TrimBlanks(S(txtLog_->text())).empty()) {
+    txtLog_->setText(Q(AutomaticLogPath(options_.Job.DestinationFolder, env_.clock.Now())));
+    OnLogEdited();
+  }
+}
+
+void MainWindow::OnBrowseLog() {
+  // The dialog opens where the log is; without one there, in the data folder (where the default
+  // log lives), never in the program's own folder, which a person cannot write to.
+  const QFileInfo current(txtLog_->text());
+  FileRequest request;
+  request.mode = FileRequest::Mode::Save;
+  request.title = QStringLiteral("Save LOG as:");
+  request.filters = {QStringLiteral("All Files (*)"), QStringLiteral("Text Files (*.txt)")};
+  request.folder = !txtLog_->text().trimmed().isEmpty() && current.dir().exists()
+                       ? current.absolutePath()
+                       : QString::fromStdString(env_.dataFolder.string());
+  request.fileName = QStringLiteral("progress_log.txt");
+  const auto chosen = env_.prompts.File(this, request);
+  if (!chosen) {
+    Ask(QStringLiteral("Airfoldex"), QStringLiteral("No file selected. You cancelled the dialog box"),
+        MessageIcon::None, MessageButtons::Ok);
+    return;
+  }
+  txtLog_->setText(QDir::toNativeSeparators(*chosen));
+  OnLogEdited();
+}
+
+void MainWindow::OnViewLog() {
+  const QString path = Q(options_.Job.LogPath);
+  if (!QFileInfo(path).isFile()) {
+    Ask(QStringLiteral("Airfoldex"), QStringLiteral("There is no results log at %1 yet.").arg(path),
+        MessageIcon::Information, MessageButtons::Ok);
+    return;
+  }
+  if (!env_.prompts.OpenUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()))) {
+    Ask(QStringLiteral("Airfoldex"),
+        QStringLiteral("No program to show text files was found. The results log is %1").arg(path),
+        MessageIcon::Exclamation, MessageButtons::Ok);
+  }
+}
+
+void MainWindow::OnClearLog() {
+  if (Ask(QStringLiteral("Log File..."), QStringLiteral("Clear log file?"), MessageIcon::Question,
+          MessageButtons::YesNo) != MessageAnswer::Yes) {
+    return;
+  }
+  std::error_code ec;
+  fs::remove(UserPath(options_.Job.LogPath), ec);
+}
+
+void MainWindow::OnLogFailuresOnly(bool on) {
+  options_.Job.LogFailuresOnly = on;
+  Store("LogFailuresOnly", on ? "True" : "False");
+}
+
+// ---- formats and the database --------------------------------------------------------------------
+
+void MainWindow::OnFormatChosen() {
+  options_.FromPosition = cboFrom_->currentIndex();
+  options_.ToPosition = cboTo_->currentIndex();
+  SelectFormats(options_.Job, options_.FromPosition, options_.ToPosition);
+  Store("FormatFrom", std::to_string(options_.FromPosition));
+  Store("FormatTo", std::to_string(options_.ToPosition));
+  RefillListing();  // the source system decides which files are listed
+}
+
+void MainWindow::OnKeepDates(bool on) {
+  options_.Job.KeepDates = on;
+  Store("KeepDates", Bit(on));
+}
+
+void MainWindow::OnDatabaseEdited(const QString& text) {
+  options_.Job.EncoDatabasePath = S(text);
+  Store("DBFFile", options_.Job.EncoDatabasePath);
+}
+
+void MainWindow::OnBrowseDatabase() {
+  const FormatCode from = SelectedCode(FormatList::From, cboFrom_->currentIndex());
+  if (from == code::kNone) {
+    Ask(QStringLiteral("Missing FROM format."), QStringLiteral("You must pick a FROM format."),
+        MessageIcon::None, MessageButtons::Ok);
+    return;
+  }
+  if (from != code::kEnco) {
+    Ask(QStringLiteral("Database"), QStringLiteral("Database find only needed if ENCO is selected."),
+        MessageIcon::None, MessageButtons::Ok);
+    return;
+  }
+  DatabaseDialog dialog(txtDBase_->text(), env_.store, env_.prompts, this);
+  env_.prompts.Modal(dialog);
+  txtDBase_->setText(dialog.Path());
+  OnDatabaseEdited(dialog.Path());
+}
+
+// ---- renaming and naming ---------------------------------------------------------------------
+
+void MainWindow::ShowRenameBoxes(const RenameBoxes& boxes) {
+  chkAutoInc_->setChecked(boxes.autoIncrement);
+  chkCutRename_->setChecked(boxes.cutRename);
+  chkFileRename_->setChecked(boxes.fileRename);
+  options_.Job.AutoIncrement = boxes.autoIncrement;
+  options_.Job.RenameCutId = boxes.cutRename;
+  options_.Job.RenameFileName = boxes.fileRename;
+}
+
+void MainWindow::OnRenameBox(RenameBox box, bool checked) {
+  const RenameBoxes before{options_.Job.AutoIncrement, options_.Job.RenameCutId, options_.Job.RenameFileName};
+  const RenameBoxes after = ClickRenameBox(before, box, checked);
+  ShowRenameBoxes(after);
+  Store("AutoIncrement", Bit(after.autoIncrement));
+  Store("CutRename", Bit(after.cutRename));
+  Store("FileRename", Bit(after.fileRename));
+}
+
+void MainWindow::OnCutNumberEdited(const QString& text) {
+  options_.Job.CutNumberTemplate = S(text);
+  Store("AutoInc", options_.Job.CutNumberTemplate);
+}
+
+void MainWindow::OnCutNumberHelp() {
+  Ask(QStringLiteral("Auto Increment"),
+      QStringLiteral("The template is the cut number of the first converted file, for example 000001 or "
+                     "MUS0001: letters first if you like, then a few digits at the end.\r\r"
+                     "Each converted file is named after its cut number, and the number goes up by one "
+                     "for the next file. The box keeps the next number for the next run."),
+      MessageIcon::Information, MessageButtons::Ok);
+}
+
+void MainWindow::OnRenameListEdited(const QString& text) {
+  options_.Job.RenameListPath = S(text);
+  Store("CSVFile", options_.Job.RenameListPath);
+}
+
+void MainWindow::OnBrowseRenameList() {
+  const QString source = Q(options_.Job.SourceFolder);
+  FileRequest request;
+  request.mode = FileRequest::Mode::Open;
+  request.title = QStringLiteral("CSV file:");
+  request.filters = {QStringLiteral("CSV Files (*.csv *.CSV)"), QStringLiteral("Text Files (*.txt)"),
+                     QStringLiteral("All Files (*)")};
+  request.folder = !source.trimmed().isEmpty() && QDir(source).exists() ? source : QDir::homePath();
+  request.fileName = QStringLiteral("rename.csv");
+  const auto chosen = env_.prompts.File(this, request);
+  if (!chosen) {
+    Ask(QStringLiteral("Airfoldex"), QStringLiteral("No file selected. You cancelled the dialog box"),
+        MessageIcon::None, MessageButtons::Ok);
+    return;
+  }
+  txtCSVFile_->setText(QDir::toNativeSeparators(*chosen));
+  OnRenameListEdited(txtCSVFile_->text());
+}
+
+void MainWindow::OnCutIdForName(bool on) {
+  options_.Job.UseCutIdForFileName = on;
+  Store("RenameCutID", Bit(on));
+}
+
+void MainWindow::OnFileNaming(bool on) {
+  cmdFilenaming_->setEnabled(on);
+  options_.Job.UseFileNaming = on;
+  Store("FileName", Bit(on));
+}
+
+void MainWindow::OnFileNamingSetup() {
+  if (env_.unattended) return;
+  NamingDialog dialog(NamingSide::Destination, options_.Job.DestinationNaming, env_.store, this);
+  if (env_.prompts.Modal(dialog) == QDialog::Accepted) options_.Job.DestinationNaming = dialog.Rules();
+}
+
+void MainWindow::OnGetFromFileName(bool on) {
+  cmdSetNaming_->setEnabled(on);
+  options_.Job.GetDataFromFileName = on;
+  Store("ReadFileName", Bit(on));
+}
+
+void MainWindow::OnSourceNamingSetup() {
+  if (env_.unattended) return;
+  NamingDialog dialog(NamingSide::Source, options_.Job.SourceNaming, env_.store, this);
+  if (env_.prompts.Modal(dialog) == QDialog::Accepted) options_.Job.SourceNaming = dialog.Rules();
+}
+
+// ---- the switches without a frame --------------------------------------------------------------
+
+void MainWindow::OnErrorStops(bool on) {
+  options_.Job.ErrorStopsOff = on;
+  Store("ErrorStops", Bit(on));
+}
+
+void MainWindow::ShowLevelBox(bool shown) {
+  lblVolume_->setVisible(shown);
+  txtVolume_->setVisible(shown);
+}
+
+void MainWindow::OnLevelEdited() {
+  const std::string typed = S(txtVolume_->text());
+  const std::string text = ClampLevelText(typed);
+  if (text != typed) txtVolume_->setText(Q(text));
+  options_.VolumeText = text;
+  options_.Job.Level = RoundHalfEven(ReadNumberPrefix(text));
+  Store("Volume", text);
+}
+
+void MainWindow::OnToggleLevel() {
+  options_.Job.LevelActive = !options_.Job.LevelActive;
+  ShowLevelBox(options_.Job.LevelActive);
+  Store("VolActive", options_.Job.LevelActive ? "True" : "False");
+  Store("Volume", S(txtVolume_->text()));
+}
+
+void MainWindow::OnSchedule() {
+  if (!schedule_) schedule_ = new ScheduleDialog(options_.Schedule, env_.store, env_.prompts, this);
+  schedule_->show();
+  schedule_->raise();
+  schedule_->activateWindow();
+}
+
+void MainWindow::OnAbout() {
+  Ask(QStringLiteral("About..."),
+      QStringLiteral(
+          "Airfoldex v%1\r\rMoves a radio station's audio library from one automation system to another.")
+          .arg(Q(VersionText())),
+      MessageIcon::Information, MessageButtons::Ok);
+}
+
+void MainWindow::OnHelpManual() {
+  const auto path = FindManual();
+  QFile file(path.value_or(QString()));
+  if (!path || !file.open(QIODevice::ReadOnly)) {
+    Ask(QStringLiteral("Airfoldex"),
+        QStringLiteral("The manual (manual.md) was not found beside the program."), MessageIcon::Exclamation,
+        MessageButtons::Ok);
+    return;
+  }
+  auto* help = new HelpWindow(QString::fromUtf8(file.readAll()), this);
+  help->setAttribute(Qt::WA_DeleteOnClose);
+  help->show();
+}
+
+}  // namespace airfoldex::gui

@@ -1,0 +1,212 @@
+#pragma once
+
+// frmMain: the program's one main window, and the place where every option of a job lives.
+//
+// A thin adapter. The options themselves are ProgramOptions (no widgets); the window shows them,
+// stores each change the moment it is made, opens the dialogs and implements the engine's
+// user-interface port. The Convert button's click runs on a thread of its own (JobRunner), which
+// reaches this port through MarshalledUi: every method below runs on the window's thread.
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QMainWindow>
+#include <filesystem>
+#include <memory>
+
+#include "engine/program_options.h"
+#include "engine/user_interface.h"
+#include "gui/window_rules.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+
+namespace ticwell {
+class TicwellWidget;
+}
+
+namespace airfoldex::gui {
+
+class JobRunner;
+class Prompts;
+class ScheduleDialog;
+
+// What the window works with, handed in by main (and by the tests).
+struct WindowEnvironment {
+  SettingsStore& store;  // shared with the running job: safe to use from two threads
+  std::filesystem::path dataFolder;
+  Prompts& prompts;
+  Clock& clock;
+  bool unattended = false;  // started for one scripted run
+};
+
+class MainWindow final : public QMainWindow, public UserInterface {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(WindowEnvironment env, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The Click of the Convert button (also for the scheduler): starts a job, or asks the running
+  // one to stop.
+  void ClickConvert();
+  bool JobRunning() const;
+  // The exit status of a scripted run: 0 no file failed, 1 failures, an abort or an unwritable
+  // log, 2 the request was refused.
+  int ExitStatus() const { return exitStatus_; }
+  const ProgramOptions& Options() const { return options_; }
+
+  // ---- the engine's user-interface port -------------------------------------------------------
+  MessageAnswer ShowMessage(std::string_view title, std::string_view text, MessageIcon icon,
+                            MessageButtons buttons) override;
+  void SetStatusText(std::string_view text) override;
+  void SetFileProgress(int value, int maximum) override;
+  void SetOverallProgress(int value, int maximum) override;
+  void YieldToUi() override {}
+  void FileFinished(const FileReport& report) override;
+  void ShowSourceCount(int count) override;
+  void ShowCurrentIndex(int oneBased) override;
+  void ShowLogPath(std::string_view path) override;
+  void FocusSourceBox() override;
+  void LockInputs(bool locked) override;
+  void SetConvertCaption(std::string_view caption) override;
+  void ShowEncoDatabaseDialog(std::string& databasePath) override;
+  void ShowCsvFieldRulesDialog(std::array<int16_t, 9>& rules) override;
+  void ExitProgram() override;
+  bool ScheduleTimerEnabled() override;
+  void StartScheduleTimer() override;
+
+ Q_SIGNALS:
+  // A job started from this window has ended and the window is ready for the next.
+  void JobEnded();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // ---- building ---------------------------------------------------------------------------------
+  void BuildMenus();
+  void BuildFrames();
+  QGroupBox* BuildFoldersFrame();
+  QGroupBox* BuildConversionFrame();
+  QGroupBox* BuildAutoIncrementFrame();
+  QGroupBox* BuildRenameListFrame();
+  QGroupBox* BuildCutIdFrame();
+  QGroupBox* BuildFileNamingFrame();
+  QGroupBox* BuildSourceNamingFrame();
+  QWidget* BuildRunPanel();
+  void ConnectHandlers();
+  void LoadOptions();
+  void StartScheduleClock();
+
+  // ---- handlers -----------------------------------------------------------------------------------
+  void OnSourceEdited();
+  void OnDestinationEdited();
+  void OnLogEdited();
+  void OnBrowseSource();
+  void OnBrowseDestination();
+  void OnBrowseLog();
+  void OnFormatChosen();
+  void OnKeepDates(bool on);
+  void OnDatabaseEdited(const QString& text);
+  void OnBrowseDatabase();
+  void OnRenameBox(RenameBox box, bool checked);
+  void OnCutNumberEdited(const QString& text);
+  void OnCutNumberHelp();
+  void OnRenameListEdited(const QString& text);
+  void OnBrowseRenameList();
+  void OnCutIdForName(bool on);
+  void OnFileNaming(bool on);
+  void OnFileNamingSetup();
+  void OnGetFromFileName(bool on);
+  void OnSourceNamingSetup();
+  void OnErrorStops(bool on);
+  void OnLevelEdited();
+  void OnSchedule();
+  void OnViewLog();
+  void OnClearLog();
+  void OnLogFailuresOnly(bool on);
+  void OnToggleLevel();
+  void OnAbout();
+  void OnHelpManual();
+  void OnJobFinished();
+
+  // ---- helpers -----------------------------------------------------------------------------------
+  void Store(std::string_view key, std::string_view value);
+  // The folder browser: the chosen folder, or "CANCEL".
+  QString BrowseForFolder(const QString& current);
+  // Refills the source listing and its count for the chosen source system.
+  void RefillListing();
+  void ShowRenameBoxes(const RenameBoxes& boxes);
+  void ShowLevelBox(bool shown);
+  MessageAnswer Ask(const QString& title, const QString& text, MessageIcon icon, MessageButtons buttons);
+
+  WindowEnvironment env_;
+  ProgramOptions options_;
+  std::unique_ptr<JobRunner> runner_;
+  int exitStatus_ = 0;
+  bool exitAfterJob_ = false;  // a scripted run, or the person asked to exit during a run
+  bool closing_ = false;       // the window goes: questions get their cautious answer
+  QPointer<ScheduleDialog> schedule_;
+
+  // Menus.
+  QAction* mnuView_ = nullptr;
+  QAction* mnuClear_ = nullptr;
+  QAction* mnuFailures_ = nullptr;
+  QAction* mnuVolume_ = nullptr;
+  QAction* mnuExit_ = nullptr;
+  QAction* mnuAbout_ = nullptr;
+  QAction* mnuHelp_ = nullptr;
+
+  // "Source && Destination folders:"
+  QLineEdit* txtSource_ = nullptr;
+  QPushButton* cmdSource_ = nullptr;
+  QLineEdit* txtDest_ = nullptr;
+  QPushButton* cmdDest_ = nullptr;
+  QLineEdit* txtLog_ = nullptr;
+  QPushButton* cmdLog_ = nullptr;
+  // "Conversion From/To:"
+  QComboBox* cboFrom_ = nullptr;
+  QComboBox* cboTo_ = nullptr;
+  QCheckBox* chkKeepDates_ = nullptr;
+  QLineEdit* txtDBase_ = nullptr;
+  QPushButton* cmdDBase_ = nullptr;
+  // "Rename From Auto Increment:"
+  QCheckBox* chkAutoInc_ = nullptr;
+  QLineEdit* txtCutNum_ = nullptr;
+  QPushButton* cmdQuestion_ = nullptr;
+  // "Rename From List:"
+  QLineEdit* txtCSVFile_ = nullptr;
+  QPushButton* cmdCSVFile_ = nullptr;
+  QCheckBox* chkFileRename_ = nullptr;
+  QCheckBox* chkCutRename_ = nullptr;
+  // "Rename From CutID:"
+  QCheckBox* chkCutID_ = nullptr;
+  // "Artist/Title Destination File Renaming:"
+  QCheckBox* chkFileNaming_ = nullptr;
+  QPushButton* cmdFilenaming_ = nullptr;
+  // "Get Info From Source Filename:"
+  QCheckBox* chkGetFilename_ = nullptr;
+  QPushButton* cmdSetNaming_ = nullptr;
+  // No frame.
+  QCheckBox* chkErrors_ = nullptr;
+  QLabel* lblVolume_ = nullptr;
+  QLineEdit* txtVolume_ = nullptr;
+  QPushButton* cmdSchedule_ = nullptr;
+  QPushButton* cmdProcess_ = nullptr;
+  QLineEdit* txtWorking_ = nullptr;
+  QProgressBar* progressBar_ = nullptr;
+  QProgressBar* progressBar2_ = nullptr;
+  QLabel* lblProgress_ = nullptr;
+  QLabel* lblOf_ = nullptr;
+  QLabel* lblCount_ = nullptr;
+  QTreeWidget* lstFiles_ = nullptr;
+  ticwell::TicwellWidget* timer1_ = nullptr;
+};
+
+}  // namespace airfoldex::gui

@@ -1,0 +1,58 @@
+#pragma once
+
+// "Auto Schedule": the 20 schedule rows, the switch that enables them and the delay before a
+// transfer. Modeless. The rows are stored by "&Ok/Save"; the switch and the delay the moment they
+// change.
+
+#include <QtWidgets/QDialog>
+#include <array>
+
+#include "scheduler/schedule.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace airfoldex::gui {
+
+class Prompts;
+
+class ScheduleDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `schedule` is the window's: the dialog fills from it when shown and writes to it on Ok/Save
+  // and Cancel.
+  ScheduleDialog(ScheduleSettings& schedule, SettingsStore& store, Prompts& prompts,
+                 QWidget* parent = nullptr);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  struct Row {
+    QCheckBox* chkUse;
+    QLineEdit* txtTime;
+    QComboBox* cboDays;
+    QCheckBox* chkRepeat;
+    QLineEdit* txtInterval;
+  };
+
+  void Fill();
+  void OnEnabled(bool on);
+  void OnDelayFinished();
+  void OnCheckAll();
+  void OnClearAll();
+  void OnSave();
+  void OnCancel();
+
+  ScheduleSettings& schedule_;
+  SettingsStore& store_;
+  Prompts& prompts_;
+  std::array<Row, kScheduleRows> rows_{};
+  QCheckBox* chkEnabled_ = nullptr;
+  QLineEdit* txtDelay_ = nullptr;
+  bool checkAllNext_ = true;  // the first click of "Check/&Uncheck All" checks
+};
+
+}  // namespace airfoldex::gui

@@ -1,0 +1,84 @@
+#pragma once
+
+// The main window's own rules, without Qt: what a handler decides, apart from the widget it
+// decides for. Each is small; together they are what the window tests check without a screen.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/user_interface.h"
+#include "naming/naming_rules.h"
+
+namespace airfoldex::gui {
+
+// The results log that picking a destination folder gives when the log box is empty:
+// <folder>/ZorbLog-<general date and time without "/" and ":", blanks as "-">.txt.
+std::string AutomaticLogPath(std::string_view destinationFolder, const LocalDateTime& now);
+
+// The level box after a change: a number above 32767 becomes "32767", one below -32768 becomes
+// "-32768" (numbers read by their leading digits); any other text stays as typed.
+std::string ClampLevelText(std::string_view text);
+
+// The three rename boxes, whose two sides exclude each other: a click on one side while the other
+// side holds a check clears all three; otherwise it only sets the clicked box. All three are
+// stored after every click.
+struct RenameBoxes {
+  bool autoIncrement = false;
+  bool cutRename = false;
+  bool fileRename = false;
+  friend bool operator==(const RenameBoxes&, const RenameBoxes&) = default;
+};
+enum class RenameBox { AutoIncrement, CutRename, FileRename };
+RenameBoxes ClickRenameBox(RenameBoxes boxes, RenameBox clicked, bool checked);
+// The boxes as stored, brought into agreement the way setting them one after the other does.
+RenameBoxes SettleRenameBoxes(RenameBoxes stored);
+
+// What the command line asks for: a scripted run names its script ("/script NAME", "--script NAME";
+// the rest of the line is the name, so a name may hold spaces).
+struct CommandLine {
+  bool unattended = false;
+  std::string scriptName;
+  std::string error;  // the request cannot be carried out: why
+  bool help = false;
+  bool version = false;
+};
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The line of the window's file list for one file: its result and what was written or why it failed.
+struct FileLine {
+  std::string result;
+  std::string details;
+};
+FileLine DescribeFile(const FileReport& report);
+
+// ---- the naming dialogs ----------------------------------------------------------------------
+
+// The fields a naming dialog offers, in field-code order; the source side has no CutID.
+std::vector<std::string_view> NamingFieldNames(NamingSide side);
+
+// A stored separator as the person sees it: every "/" is a space.
+std::string ShownSeparator(std::string_view stored);
+
+// The separator option (0 " - ", 1 "-", 2 "_", 3 the person's own) a stored separator selects.
+int SeparatorOption(std::string_view storedSeparator);
+
+// "Artist - Title.wav": the names of the chosen fields (code 0 is none) joined by the separator.
+std::string NamingExample(NamingSide side, const std::array<int, 6>& fields,
+                          std::string_view storedSeparator);
+
+// The field order after the dialog's Ok: positions 1 to 6 take the six choices; a stored order
+// shorter than six positions is lengthened (a choice is never dropped), a seventh position stays.
+std::string FieldOrderAfterOk(std::string_view fieldOrder, const std::array<int, 6>& fields);
+
+// The field code at position i (0-based) of a field order; 0 for none, a missing position or a
+// code the side does not offer.
+int FieldAt(NamingSide side, std::string_view fieldOrder, std::size_t i);
+
+// The source dialog's field order on opening: an empty order or one longer than six positions is
+// "123456".
+std::string SourceFieldOrderOnOpen(std::string_view fieldOrder);
+
+}  // namespace airfoldex::gui

@@ -1,0 +1,642 @@
+// The main window on the offscreen platform: what each control stores, what start-up restores, the
+// folder buttons, a job run from the window (off the window's thread), Abort, closing, scripted
+// runs, the menus, the keyboard and the layout.
+
+#include <QtCore/QProcess>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+
+#include "engine/catalogue.h"
+#include "gui/window_bench.h"
+
+namespace airfoldex::gui::test {
+
+namespace fs = std::filesystem;
+using airfoldex::test::ReadFileBytes;
+using airfoldex::test::WriteFileBytes;
+
+namespace {
+
+// What a control shows, as text: "1"/"0" for boxes and menu checks, the text of a box or list.
+QString Shown(QObject* control) {
+  if (auto* c = qobject_cast<QCheckBox*>(control)) return c->isChecked() ? "1" : "0";
+  if (auto* a = qobject_cast<QAction*>(control)) return a->isChecked() ? "1" : "0";
+  if (auto* e = qobject_cast<QLineEdit*>(control)) return e->text();
+  if (auto* b = qobject_cast<QComboBox*>(control)) return b->currentText();
+  return "?";
+}
+
+// Does to a control what a person does: clicks it, chooses an entry, or types and presses Enter.
+void Act(MainWindow& w, QObject* control, const QString& action) {
+  if (action == "click") {
+    qobject_cast<QAbstractButton*>(control)->click();
+  } else if (action == "trigger") {
+    qobject_cast<QAction*>(control)->trigger();
+  } else if (action.startsWith("choose:")) {
+    auto* cbo = qobject_cast<QComboBox*>(control);
+    const int i = cbo->findText(action.mid(7));
+    cbo->setCurrentIndex(i);
+    Q_EMIT cbo->activated(i);
+  } else if (action.startsWith("type:")) {
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (!edit->isVisible()) w.findChild<QAction*>("mnuVolume")->trigger();  // the level box is shown first
+    edit->clear();
+    QTest::keyClicks(edit, action.mid(5));
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void eachOptionIsStoredAtOnceAndRestoredAtStartUp_data();
+  void eachOptionIsStoredAtOnceAndRestoredAtStartUp();
+  void startsWithoutSettingsAtThePlatformsDefaults();
+  void renameSidesExcludeEachOther();
+  void folderButtonsFollowTheBrowsersProtocol();
+  void aWildcardDestinationMeansTheFirstSubfolder();
+  void aJobRunsOffTheWindowThreadAndAsksThroughIt();
+  void abortStopsAfterTheCurrentFileAndLocksUntilThen();
+  void aLargeFileKeepsTheWindowAliveAndAbortWaitsForIt();
+  void closingAsksAndStoresTheTemplate();
+  void aScriptedRunConvertsAndClosesWithoutAQuestion();
+  void theProgramRunsAScriptFromTheCommandLine();
+  void logMenuViewsAndClearsTheLog();
+  void theKeyboardFollowsTheFrames();
+  void theLayoutFitsLaptopAndFullHdScreens_data();
+  void theLayoutFitsLaptopAndFullHdScreens();
+};
+
+// ---- options ----------------------------------------------------------------------------------
+
+void MainWindowTest::eachOptionIsStoredAtOnceAndRestoredAtStartUp_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<QString>("stored");
+  QTest::newRow("source") << "txtSource"
+                          << "type:/srv/export"
+                          << "Source"
+                          << "/srv/export";
+  QTest::newRow("destination keeps its wildcard") << "txtDest"
+                                                  << "type:/srv/import/*"
+                                                  << "Destination"
+                                                  << "/srv/import/*";
+  QTest::newRow("log") << "txtLog"
+                       << "type:/srv/logs/run.log"
+                       << "Log"
+                       << "/srv/logs/run.log";
+  QTest::newRow("convert from") << "cboFrom"
+                                << "choose:ENCO"
+                                << "FormatFrom"
+                                << "9";
+  QTest::newRow("convert to") << "cboTo"
+                              << "choose:Generate Report Only"
+                              << "FormatTo"
+                              << "20";
+  QTest::newRow("keep dates") << "chkKeepDates"
+                              << "click"
+                              << "KeepDates"
+                              << "0";
+  QTest::newRow("database") << "txtDBase"
+                            << "type:/srv/enco/cuts.dbf"
+                            << "DBFFile"
+                            << "/srv/enco/cuts.dbf";
+  QTest::newRow("auto increment") << "chkAutoInc"
+                                  << "click"
+                                  << "AutoIncrement"
+                                  << "1";
+  QTest::newRow("template") << "txtCutNum"
+                            << "type:MUS0001"
+                            << "AutoInc"
+                            << "MUS0001";
+  QTest::newRow("rename list") << "txtCSVFile"
+                               << "type:/srv/lists/rename.csv"
+                               << "CSVFile"
+                               << "/srv/lists/rename.csv";
+  QTest::newRow("rename file") << "chkFileRename"
+                               << "click"
+                               << "FileRename"
+                               << "1";
+  QTest::newRow("rename cut") << "chkCutRename"
+                              << "click"
+                              << "CutRename"
+                              << "1";
+  QTest::newRow("cut id for name") << "chkCutID"
+                                   << "click"
+                                   << "RenameCutID"
+                                   << "1";
+  QTest::newRow("file naming") << "chkFileNaming"
+                               << "click"
+                               << "FileName"
+                               << "1";
+  QTest::newRow("data from file name") << "chkGetFilename"
+                                       << "click"
+                                       << "ReadFileName"
+                                       << "1";
+  QTest::newRow("error stops off") << "chkErrors"
+                                   << "click"
+                                   << "ErrorStops"
+                                   << "0";
+  QTest::newRow("level held to 16 bits") << "txtVolume"
+                                         << "type:40000"
+                                         << "Volume"
+                                         << "32767";
+  QTest::newRow("level below") << "txtVolume"
+                               << "type:-99999"
+                               << "Volume"
+                               << "-32768";
+  QTest::newRow("level shown") << "mnuVolume"
+                               << "trigger"
+                               << "VolActive"
+                               << "True";
+  QTest::newRow("log failures only") << "mnuFailures"
+                                     << "trigger"
+                                     << "LogFailuresOnly"
+                                     << "True";
+}
+
+void MainWindowTest::eachOptionIsStoredAtOnceAndRestoredAtStartUp() {
+  QFETCH(QString, control);
+  QFETCH(QString, action);
+  QFETCH(QString, key);
+  QFETCH(QString, stored);
+  WindowBench b(std::string("ErrorStops=1\r\nKeepDates=1\r\n"));
+  MainWindow& w = b.Open();
+  QObject* c = w.findChild<QObject*>(control);
+  QVERIFY(c);
+  Act(w, c, action);
+  QCOMPARE(QString::fromStdString(b.Stored(key.toStdString())), stored);
+  const QString shown = Shown(c);
+
+  // The next start shows what was stored.
+  MainWindow& again = b.Open();
+  QCOMPARE(Shown(again.findChild<QObject*>(control)), shown);
+}
+
+void MainWindowTest::startsWithoutSettingsAtThePlatformsDefaults() {
+  WindowBench b;  // no settings file at all
+  MainWindow& w = b.Open();
+  QCOMPARE(w.windowTitle(), QString("Airfoldex v0.10"));
+  QCOMPARE(b.Find<QLineEdit>("txtSource")->text(), QString());
+  QCOMPARE(b.Find<QLineEdit>("txtDest")->text(), QString());
+  QCOMPARE(b.Find<QLineEdit>("txtLog")->text(), QString::fromStdString((b.dir / "Airfoldex.log").string()));
+  QCOMPARE(b.Find<QComboBox>("cboFrom")->currentText(), QString("MP3"));
+  QCOMPARE(b.Find<QComboBox>("cboTo")->currentText(), QString("CART Chunk"));
+  QCOMPARE(b.Find<QLineEdit>("txtWorking")->text(), QString("Idle..."));
+  QVERIFY(b.Find<QCheckBox>("chkKeepDates")->isChecked());
+  QVERIFY(b.Find<QCheckBox>("chkErrors")->isChecked());
+  QVERIFY(!b.Find<QLineEdit>("txtVolume")->isVisible());
+  QVERIFY(!b.Find<QPushButton>("cmdFilenaming")->isEnabled());
+  QVERIFY(!b.Find<QPushButton>("cmdSetNaming")->isEnabled());
+  QCOMPARE(b.Find<QProgressBar>("ProgressBar")->value(), 100);
+  QCOMPARE(b.Find<QProgressBar>("ProgressBar2")->value(), 100);
+  QVERIFY(w.ScheduleTimerEnabled());
+  // The MediaTouch date form is written at start-up, which creates the settings file.
+  QCOMPARE(b.Stored("MTdate"), std::string("yyyy/mm/dd"));
+}
+
+void MainWindowTest::renameSidesExcludeEachOther() {
+  struct Case {
+    RenameBoxes before;
+    RenameBox clicked;
+    bool checked;
+    RenameBoxes after;
+  };
+  const Case cases[] = {
+      {{}, RenameBox::AutoIncrement, true, {true, false, false}},
+      {{}, RenameBox::CutRename, true, {false, true, false}},
+      {{false, true, false},
+       RenameBox::FileRename,
+       true,
+       {false, true, true}},                                   // the list side goes together
+      {{true, false, false}, RenameBox::CutRename, true, {}},  // the other side: all clear
+      {{false, true, true}, RenameBox::AutoIncrement, true, {}},
+      {{true, false, false}, RenameBox::AutoIncrement, false, {}},
+  };
+  for (const auto& c : cases) QCOMPARE(ClickRenameBox(c.before, c.clicked, c.checked), c.after);
+
+  // On the window, and as stored: a click on the other side clears all three.
+  WindowBench b(std::string("AutoIncrement=1\r\nAutoInc=MUS0001\r\n"));
+  b.Open();
+  b.Find<QCheckBox>("chkCutRename")->click();
+  for (const char* box : {"chkAutoInc", "chkCutRename", "chkFileRename"})
+    QVERIFY(!b.Find<QCheckBox>(box)->isChecked());
+  for (const char* key : {"AutoIncrement", "CutRename", "FileRename"})
+    QCOMPARE(b.Stored(key), std::string("0"));
+
+  // Both sides stored by hand: setting the boxes one after the other leaves none checked.
+  WindowBench both(std::string("AutoIncrement=1\r\nCutRename=1\r\n"));
+  both.Open();
+  QVERIFY(!both.Find<QCheckBox>("chkAutoInc")->isChecked());
+  QVERIFY(!both.Find<QCheckBox>("chkCutRename")->isChecked());
+  QCOMPARE(both.Stored("AutoIncrement"), std::string("0"));
+}
+
+void MainWindowTest::folderButtonsFollowTheBrowsersProtocol() {
+  WindowBench b(std::string("Log=\r\nFormatFrom=6\r\n"));  // from CART: WAV files are listed
+  fs::create_directories(b.dir / "lib");
+  WriteFileBytes(b.dir / "lib" / "a.wav", airfoldex::test::MakePcmWav("abcd"));
+  WriteFileBytes(b.dir / "lib" / "b.WAV", airfoldex::test::MakePcmWav("abcd"));
+  WriteFileBytes(b.dir / "lib" / "notes.txt", "x");
+  fs::create_directories(b.dir / "out");
+  b.Open();
+  auto* source = b.Find<QLineEdit>("txtSource");
+
+  // Nothing chosen yet: the browser opens in the home folder, and Cancel changes nothing.
+  b.prompts.folders = {""};
+  b.Find<QPushButton>("cmdSource")->click();
+  QCOMPARE(b.prompts.folderStarts.back(), QDir::homePath());
+  QCOMPARE(source->text(), QString());
+  QCOMPARE(b.Stored("Source"), std::string("<none>"));
+
+  // A chosen folder fills the box, is stored, and the count shows its WAV files.
+  const QString lib = QString::fromStdString((b.dir / "lib").string());
+  b.prompts.folders = {lib};
+  b.Find<QPushButton>("cmdSource")->click();
+  QCOMPARE(source->text(), lib);
+  QCOMPARE(QString::fromStdString(b.Stored("Source")), lib);
+  QCOMPARE(b.Find<QLabel>("lblCount")->text(), QString("2"));
+  b.prompts.folders = {""};
+  b.Find<QPushButton>("cmdSource")->click();
+  QCOMPARE(b.prompts.folderStarts.back(), lib);  // it opens where the source is
+  QCOMPARE(source->text(), lib);
+
+  // The destination, with the log box emptied: the log goes into it, named by the date and time.
+  Act(*b.window, b.Find<QLineEdit>("txtLog"), "type:");
+  const QString out = QString::fromStdString((b.dir / "out").string());
+  b.prompts.folders = {out};
+  b.Find<QPushButton>("cmdDest")->click();
+  QCOMPARE(QString::fromStdString(b.Stored("Destination")), out);
+  const std::string log = (b.dir / "out" / "ZorbLog-12112026-30405-PM.txt").string();
+  QCOMPARE(b.Find<QLineEdit>("txtLog")->text(), QString::fromStdString(log));
+  QCOMPARE(b.Stored("Log"), log);
+  // With a log named, a new destination leaves it as it is.
+  fs::create_directories(b.dir / "out2");
+  b.prompts.folders = {QString::fromStdString((b.dir / "out2").string())};
+  b.Find<QPushButton>("cmdDest")->click();
+  QCOMPARE(b.Stored("Log"), log);
+}
+
+void MainWindowTest::aWildcardDestinationMeansTheFirstSubfolder() {
+  WindowBench b;
+  for (const char* sub : {"Import/Beta", "Import/Alpha/Day2", "Import/Alpha/Day1"})
+    fs::create_directories(b.dir / sub);
+  MainWindow& w = b.Open();
+  const std::string import = (b.dir / "Import").string();
+  Act(w, b.Find<QLineEdit>("txtDest"), QString::fromStdString("type:" + import + "/*"));
+  QCOMPARE(w.Options().Job.DestinationFolder, (b.dir / "Import" / "Alpha").string());
+  QCOMPARE(b.Stored("Destination"), import + "/*");
+  Act(w, b.Find<QLineEdit>("txtDest"), QString::fromStdString("type:" + import + "/**"));
+  QCOMPARE(w.Options().Job.DestinationFolder, (b.dir / "Import" / "Alpha" / "Day1").string());
+}
+
+// ---- a job from the window --------------------------------------------------------------------
+
+void MainWindowTest::aJobRunsOffTheWindowThreadAndAsksThroughIt() {
+  WindowBench b(std::string("FormatFrom=6\r\nFormatTo=9\r\nErrorStops=0\r\n"));
+  MakeLibrary(b.dir / "lib");
+  MainWindow& w = b.Open();
+  Act(w, b.Find<QLineEdit>("txtSource"), QString::fromStdString("type:" + (b.dir / "lib").string()));
+  Act(w, b.Find<QLineEdit>("txtDest"), QString::fromStdString("type:" + (b.dir / "new").string()));
+  Act(w, b.Find<QLineEdit>("txtLog"), QString::fromStdString("type:" + (b.dir / "run.log").string()));
+
+  // The job's questions are modal boxes on the window's thread, and their answers reach the job.
+  QStringList seen;
+  b.prompts.onMessage = [&](const ShownMessage& m) -> MessageAnswer {
+    if (QThread::currentThread() != qApp->thread()) seen << "a message box away from the window's thread";
+    if (m.title == "WARNING!") {
+      // Mid-run: inputs locked, the button reads Abort, what stays active stays active.
+      seen << b.Find<QPushButton>("cmdProcess")->text();
+      for (const char* locked : {"txtSource", "cboFrom", "cmdDest", "chkAutoInc", "txtCutNum", "cmdLog"}) {
+        if (w.findChild<QWidget*>(locked)->isEnabled()) seen << QString("unlocked ") + locked;
+      }
+      for (const char* active : {"chkCutID", "cmdSchedule", "cmdProcess", "chkErrors"}) {
+        if (!w.findChild<QWidget*>(active)->isEnabled()) seen << QString("locked ") + active;
+      }
+      if (w.findChild<QAction*>("mnuClear")->isEnabled()) seen << "Clear Log during a run";
+    }
+    return m.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+  };
+  QSignalSpy ended(&w, &MainWindow::JobEnded);
+  b.Find<QPushButton>("cmdProcess")->click();
+  QVERIFY(w.JobRunning());
+  QVERIFY(ended.wait(60000));
+
+  QCOMPARE(seen, QStringList{"&Abort"});
+  QCOMPARE(b.prompts.MessageTexts(),
+           (QStringList{"Destination folder does not exist.\r\nDo you want me to create it?",
+                        "Can't identify WAV file.", "Job Completed! Files Passed: 5 Failures: 1"}));
+  QVERIFY(fs::is_regular_file(b.dir / "new" / "MUS1001.wav"));
+  QCOMPARE(b.Find<QPushButton>("cmdProcess")->text(), QString("&Convert"));
+  QVERIFY(b.Find<QLineEdit>("txtSource")->isEnabled());
+  QVERIFY(!b.Find<QPushButton>("cmdFilenaming")->isEnabled());  // its box is still clear
+  QVERIFY(w.findChild<QAction*>("mnuClear")->isEnabled());
+  QCOMPARE(b.Find<QLineEdit>("txtWorking")->text(), QString("Conversion(s) completed. Passed: 5 Fail: 1"));
+  QCOMPARE(b.Find<QLabel>("lblOf")->text(), QString("6"));
+  auto* list = b.Find<QTreeWidget>("lstFiles");
+  QCOMPARE(list->topLevelItemCount(), 6);
+  QCOMPARE(list->topLevelItem(3)->text(1), QString("KILL0007.wav"));
+  QCOMPARE(list->topLevelItem(3)->text(2), QString("FAILED"));
+  QCOMPARE(b.Stored("FormatFrom"), std::string("6"));
+  QCOMPARE(w.ExitStatus(), 1);
+  const std::string log = ReadFileBytes(b.dir / "run.log");
+  QVERIFY(log.find("SUCCESS,MUS1001.wav") != std::string::npos);
+  QVERIFY(log.find("FAILED,KILL0007.wav") != std::string::npos);
+}
+
+void MainWindowTest::abortStopsAfterTheCurrentFileAndLocksUntilThen() {
+  WindowBench b(std::string("FormatFrom=6\r\nFormatTo=9\r\nErrorStops=0\r\n"));
+  MakeLibrary(b.dir / "lib");
+  fs::create_directories(b.dir / "out");
+  MainWindow& w = b.Open();
+  Act(w, b.Find<QLineEdit>("txtSource"), QString::fromStdString("type:" + (b.dir / "lib").string()));
+  Act(w, b.Find<QLineEdit>("txtDest"), QString::fromStdString("type:" + (b.dir / "out").string()));
+  auto* convert = b.Find<QPushButton>("cmdProcess");
+  QStringList seen;
+  b.prompts.onMessage = [&](const ShownMessage& m) {
+    if (m.title == "WARNING!") {
+      // The fourth file is in progress: the person presses Abort.
+      convert->click();
+      seen << convert->text() << (convert->isEnabled() ? "enabled" : "waits");
+      seen << (b.Find<QLineEdit>("txtSource")->isEnabled() ? "unlocked" : "locked");
+    }
+    return MessageAnswer::Ok;
+  };
+  QSignalSpy ended(&w, &MainWindow::JobEnded);
+  convert->click();
+  QVERIFY(ended.wait(60000));
+  QCOMPARE(seen, (QStringList{"&Convert", "waits", "locked"}));
+  QCOMPARE(b.prompts.MessageTexts().last(), QString("Job Aborted! Files Passed: 3 Failures: 1"));
+  QVERIFY(fs::is_regular_file(b.dir / "out" / "JIN0042.wav"));
+  QVERIFY(!fs::exists(b.dir / "out" / "MUS1001.wav"));
+  QVERIFY(convert->isEnabled());
+  QVERIFY(b.Find<QLineEdit>("txtSource")->isEnabled());
+  QCOMPARE(w.ExitStatus(), 1);
+  // The next click starts a new job.
+  b.prompts.onMessage = nullptr;
+  convert->click();
+  QVERIFY(ended.wait(60000));
+  QCOMPARE(b.prompts.MessageTexts().last(), QString("Job Completed! Files Passed: 5 Failures: 1"));
+}
+
+void MainWindowTest::aLargeFileKeepsTheWindowAliveAndAbortWaitsForIt() {
+  WindowBench b(std::string("FormatFrom=2\r\nFormatTo=1\r\nErrorStops=1\r\n"));  // WAV/PCM to CART Chunk
+  fs::create_directories(b.dir / "lib");
+  fs::create_directories(b.dir / "out");
+  // A 1 GiB WAV (sparse: it takes no room in the source folder), then a small one.
+  constexpr std::uint32_t kAudio = 1u << 30;
+  std::string header = airfoldex::test::MakePcmWav("");
+  const auto le32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) header[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  le32(4, static_cast<std::uint32_t>(header.size()) - 8 + kAudio);
+  le32(header.size() - 4, kAudio);
+  WriteFileBytes(b.dir / "lib" / "A_long_show.wav", header);
+  fs::resize_file(b.dir / "lib" / "A_long_show.wav", header.size() + kAudio);
+  WriteFileBytes(b.dir / "lib" / "B_jingle.wav", airfoldex::test::MakePcmWav("abcd"));
+  MainWindow& w = b.Open();
+  Act(w, b.Find<QLineEdit>("txtSource"), QString::fromStdString("type:" + (b.dir / "lib").string()));
+  Act(w, b.Find<QLineEdit>("txtDest"), QString::fromStdString("type:" + (b.dir / "out").string()));
+
+  // The window's own timer keeps ticking while the job copies; the file's bar moves; Abort during
+  // the large file ends the job once that file is done.
+  QElapsedTimer sinceTick;
+  qint64 longestGap = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout,
+                   [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+  auto* bar = b.Find<QProgressBar>("ProgressBar");
+  auto* convert = b.Find<QPushButton>("cmdProcess");
+  bool abortedMidFile = false;
+  QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+    if (!abortedMidFile && v > 0 && v < 100 && b.Find<QLabel>("lblOf")->text() == "1") {
+      abortedMidFile = true;
+      convert->click();
+    }
+  });
+  QSignalSpy ended(&w, &MainWindow::JobEnded);
+  sinceTick.start();
+  ticker.start(10);
+  convert->click();
+  QVERIFY(ended.wait(120000));
+  ticker.stop();
+  QVERIFY2(abortedMidFile, "the file's progress never showed a value between 0 and 100");
+  QVERIFY2(longestGap < 500, qPrintable(QString("the window stood still for %1 ms").arg(longestGap)));
+  QCOMPARE(b.prompts.MessageTexts().last(), QString("Job Aborted! Files Passed: 1 Failures: 0"));
+  QVERIFY(fs::file_size(b.dir / "out" / "A_long_show.wav") > kAudio);  // the whole file, with its cart chunk
+  QVERIFY(!fs::exists(b.dir / "out" / "B_jingle.wav"));
+}
+
+// ---- closing and scripted runs ------------------------------------------------------------------
+
+void MainWindowTest::closingAsksAndStoresTheTemplate() {
+  WindowBench b;
+  MainWindow& w = b.Open();
+  Act(w, b.Find<QLineEdit>("txtCutNum"), "type:MUS0042");
+  WriteFileBytes(b.ini, ReadFileBytes(b.ini) + "AutoInc=stale\r\n");
+  b.prompts.answers = {MessageAnswer::No};
+  QVERIFY(!w.close());
+  QVERIFY(w.isVisible());
+  QCOMPARE(b.prompts.messages.back().title, QString("Exit/Quit"));
+  QCOMPARE(b.prompts.messages.back().text, QString("Exit Airfoldex?"));
+  QCOMPARE(b.Stored("AutoInc"), std::string("MUS0042"));  // stored whatever the answer
+  b.prompts.answers = {MessageAnswer::Yes};
+  QVERIFY(w.close());
+}
+
+void MainWindowTest::aScriptedRunConvertsAndClosesWithoutAQuestion() {
+  WindowBench b;
+  MakeLibrary(b.dir / "lib");
+  fs::create_directories(b.dir / "out");
+  WriteFileBytes(b.dir / "nightly.txt", "[Settings]\r\nSource=" + (b.dir / "lib").string() +
+                                            "\r\nDestination=" + (b.dir / "out").string() +
+                                            "\r\nLog=" + (b.dir / "night.log").string() +
+                                            "\r\nFormatFrom=6\r\nFormatTo=1\r\nErrorStops=0\r\n");
+  b.files->UseScript(b.dir.path(), "nightly");
+  MainWindow& w = b.Open(true);
+  QVERIFY(WindowBench::WaitFor([&] { return !w.isVisible(); }));
+  QVERIFY(b.prompts.messages.empty());  // not even the damaged file's box, nor the summary
+  QVERIFY(fs::is_regular_file(b.dir / "out" / "MUS1001.wav"));
+  QCOMPARE(w.ExitStatus(), 1);  // one file failed
+  QVERIFY(ReadFileBytes(b.dir / "night.log").find("FAILED,KILL0007.wav") != std::string::npos);
+}
+
+void MainWindowTest::theProgramRunsAScriptFromTheCommandLine() {
+  airfoldex::test::TempDir dir;
+  fs::create_directories(dir / "data");
+  fs::create_directories(dir / "out");
+  fs::create_directories(dir / "lib");
+  fs::copy_file(fs::path(AIRFOLDEX_EXAMPLES) / "MUS1001.wav", dir / "lib" / "MUS1001.wav");
+  WriteFileBytes(dir / "data" / "nightly.txt", "[Settings]\r\nSource=" + (dir / "lib").string() +
+                                                   "\r\nDestination=" + (dir / "out").string() +
+                                                   "\r\nFormatFrom=6\r\nFormatTo=9\r\n");
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("AIRFOLDEX_DATA", QString::fromStdString((dir / "data").string()));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.start(AIRFOLDEX_GUI, {"/script", "nightly"});
+  QVERIFY(p.waitForFinished(60000));
+  QCOMPARE(p.exitCode(), 0);
+  QVERIFY(fs::is_regular_file(dir / "out" / "MUS1001.wav"));
+  // The log where the settings put it, and the positions written back to the script.
+  QVERIFY(ReadFileBytes(dir / "data" / "Airfoldex.log").find("SUCCESS,MUS1001.wav") != std::string::npos);
+  QCOMPARE(ReadIniValue(dir / "data" / "nightly.txt", "Settings", "FormatTo").value_or(""), std::string("9"));
+
+  // A refused request closes the program too, with status 2: the same system twice is a question
+  // that no one answers, and a script without a name is no request.
+  WriteFileBytes(dir / "data" / "same.txt", "[Settings]\r\nSource=" + (dir / "lib").string() +
+                                                "\r\nDestination=" + (dir / "out").string() +
+                                                "\r\nFormatFrom=2\r\nFormatTo=0\r\n");
+  for (const QStringList& args : {QStringList{"/script", "same"}, QStringList{"/script"}}) {
+    QProcess refused;
+    refused.setProcessEnvironment(env);
+    refused.start(AIRFOLDEX_GUI, args);
+    QVERIFY(refused.waitForFinished(30000));
+    QCOMPARE(refused.exitCode(), 2);
+  }
+}
+
+// ---- menus, keyboard, layout ----------------------------------------------------------------------
+
+void MainWindowTest::logMenuViewsAndClearsTheLog() {
+  WindowBench b;
+  MainWindow& w = b.Open();
+  const fs::path log = b.dir / "results.log";
+  Act(w, b.Find<QLineEdit>("txtLog"), QString::fromStdString("type:" + log.string()));
+  w.findChild<QAction*>("mnuView")->trigger();
+  QVERIFY(b.prompts.opened.empty());
+  QVERIFY(b.prompts.MessageTexts().last().startsWith("There is no results log at"));
+
+  WriteFileBytes(log, "SUCCESS,a.wav\r\n");
+  w.findChild<QAction*>("mnuView")->trigger();
+  QCOMPARE(b.prompts.opened.back(), QUrl::fromLocalFile(QString::fromStdString(log.string())));
+
+  b.prompts.answers = {MessageAnswer::No};
+  w.findChild<QAction*>("mnuClear")->trigger();
+  QCOMPARE(b.prompts.messages.back().title, QString("Log File..."));
+  QVERIFY(fs::exists(log));
+  b.prompts.answers = {MessageAnswer::Yes};
+  w.findChild<QAction*>("mnuClear")->trigger();
+  QVERIFY(!fs::exists(log));
+
+  w.findChild<QAction*>("mnuAbout")->trigger();
+  QCOMPARE(b.prompts.messages.back().title, QString("About..."));
+  QVERIFY(b.prompts.messages.back().text.startsWith("Airfoldex v0.10"));
+  w.findChild<QAction*>("mnuHelp")->trigger();
+  auto* help = w.findChild<QDialog*>("frmHelp");
+  QVERIFY(help && help->isVisible());
+  help->close();
+}
+
+void MainWindowTest::theKeyboardFollowsTheFrames() {
+  WindowBench b;
+  MainWindow& w = b.Open();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+
+  // Tab walks the frames top to bottom, the folders and formats first, then the renaming frames.
+  const QStringList expected{
+      "txtSource",  "cmdSource",     "txtDest",        "cmdDest",    "txtLog",        "cmdLog",
+      "cboFrom",    "cboTo",         "chkKeepDates",   "txtDBase",   "cmdDBase",      "chkAutoInc",
+      "txtCutNum",  "cmdQuestion",   "txtCSVFile",     "cmdCSVFile", "chkFileRename", "chkCutRename",
+      "chkCutID",   "chkFileNaming", "chkGetFilename", "chkErrors",  "cmdSchedule",   "cmdProcess",
+      "txtWorking", "lstFiles"};
+  QStringList order;
+  QWidget* start = b.Find<QLineEdit>("txtSource");
+  start->setFocus();
+  for (QWidget* f = start; order.size() < expected.size();) {
+    if (!f->objectName().isEmpty()) order << f->objectName();
+    QTest::keyClick(f, Qt::Key_Tab);
+    f = QApplication::focusWidget();
+    if (!f || f == start) break;
+  }
+  QCOMPARE(order, expected);
+
+  // Mnemonics: Alt+D goes to the destination box, Alt+K clicks the dates box.
+  QTest::keyClick(&w, Qt::Key_D, Qt::AltModifier);
+  QCOMPARE(QApplication::focusWidget(), b.Find<QLineEdit>("txtDest"));
+  QTest::keyClick(&w, Qt::Key_K, Qt::AltModifier);
+  QTRY_VERIFY(!b.Find<QCheckBox>("chkKeepDates")->isChecked());
+  QTRY_COMPARE(b.Stored("KeepDates"), std::string("0"));
+
+  // In a text box, Ctrl+X cuts: it does not ask to exit.
+  auto* dest = b.Find<QLineEdit>("txtDest");
+  dest->setText("/srv/import");
+  dest->setFocus();
+  dest->selectAll();
+  QTest::keyClick(dest, Qt::Key_X, Qt::ControlModifier);
+  QCOMPARE(dest->text(), QString());
+  QVERIFY(b.prompts.messages.empty());
+  // F2 views the log wherever the focus is.
+  WriteFileBytes(b.dir / "Airfoldex.log", "x");
+  QTest::keyClick(dest, Qt::Key_F2);
+  QCOMPARE(b.prompts.opened.size(), std::size_t{1});
+}
+
+void MainWindowTest::theLayoutFitsLaptopAndFullHdScreens_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("1280x800") << QSize(1280, 740);  // what a 1280x800 screen leaves inside a window frame
+  QTest::newRow("1920x1080") << QSize(1920, 1020);
+}
+
+void MainWindowTest::theLayoutFitsLaptopAndFullHdScreens() {
+  QFETCH(QSize, size);
+  WindowBench b;
+  MainWindow& w = b.Open();
+  b.Find<QLineEdit>("txtVolume")->show();  // the level box too
+  b.Find<QLabel>("lblVolume")->show();
+  QVERIFY(w.minimumSizeHint().width() <= 1280 && w.minimumSizeHint().height() <= 740);
+  w.resize(size);
+  QTest::qWait(50);
+  QCOMPARE(w.size(), size);
+  // No caption is cut and no two controls of one parent overlap.
+  const auto controls = w.findChildren<QWidget*>();
+  for (QWidget* c : controls) {
+    if (!c->isVisible() || c->isWindow()) continue;
+    const QString what = c->objectName() + " " + c->property("text").toString();
+    if (auto* button = qobject_cast<QAbstractButton*>(c)) {
+      const QString caption = button->text().remove('&');
+      QVERIFY2(c->width() >= c->fontMetrics().horizontalAdvance(caption) + 8, qPrintable(what));
+    } else if (qobject_cast<QLabel*>(c) || qobject_cast<QComboBox*>(c)) {
+      QVERIFY2(c->width() >= c->minimumSizeHint().width(), qPrintable(what));
+    }
+    if (qobject_cast<QLabel*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c)) {
+      QVERIFY2(c->height() >= c->minimumSizeHint().height(), qPrintable(what));
+    }
+  }
+  for (QWidget* parent : controls) {
+    QList<QWidget*> kids;
+    for (QObject* o : parent->children()) {
+      auto* k = qobject_cast<QWidget*>(o);
+      if (k && k->isVisible() && !k->isWindow() &&
+          (qobject_cast<QLabel*>(k) || qobject_cast<QAbstractButton*>(k) || qobject_cast<QLineEdit*>(k) ||
+           qobject_cast<QComboBox*>(k))) {
+        kids << k;
+      }
+    }
+    for (int i = 0; i < kids.size(); ++i) {
+      for (int j = i + 1; j < kids.size(); ++j) {
+        QVERIFY2(!kids[i]->geometry().intersects(kids[j]->geometry()),
+                 qPrintable(kids[i]->objectName() + " overlaps " + kids[j]->objectName()));
+      }
+    }
+  }
+}
+
+}  // namespace airfoldex::gui::test
+
+QTEST_MAIN(airfoldex::gui::test::MainWindowTest)
+#include "main_window_test.moc"
