@@ -314,6 +314,9 @@ void MainWindow::ShowLogPath(std::string_view path) {
   txtLog_->setText(Q(path));
 }
 
+// The template counts up from file to file while a job runs; the box shows the next number.
+void MainWindow::ShowCutNumberTemplate(std::string_view cutTemplate) { txtCutNum_->setText(Q(cutTemplate)); }
+
 void MainWindow::FocusSourceBox() { txtSource_->setFocus(); }
 
 void MainWindow::LockInputs(bool locked) {

@@ -65,6 +65,10 @@ void MarshalledUi::ShowLogPath(std::string_view path) {
   Post([ui = &window_, p = std::string(path)] { ui->ShowLogPath(p); });
 }
 
+void MarshalledUi::ShowCutNumberTemplate(std::string_view cutTemplate) {
+  Post([ui = &window_, t = std::string(cutTemplate)] { ui->ShowCutNumberTemplate(t); });
+}
+
 void MarshalledUi::FocusSourceBox() {
   Post([ui = &window_] { ui->FocusSourceBox(); });
 }

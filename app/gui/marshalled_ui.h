@@ -31,6 +31,7 @@ class MarshalledUi final : public UserInterface {
   void ShowSourceCount(int count) override;
   void ShowCurrentIndex(int oneBased) override;
   void ShowLogPath(std::string_view path) override;
+  void ShowCutNumberTemplate(std::string_view cutTemplate) override;
   void FocusSourceBox() override;
   void LockInputs(bool locked) override;
   void SetConvertCaption(std::string_view caption) override;
