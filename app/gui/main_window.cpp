@@ -180,9 +180,33 @@ void MainWindow::LoadOptions() {
 }
 
 void MainWindow::StartScheduleClock() {
-  // The scheduler connects to the clock's ticks; here the window owns it and keeps it running.
   timer1_->Control().SetInterval(kScheduleInterval);
+  connect(&timer1_->Control(), &ticwell::Ticwell::Timer, this, &MainWindow::OnScheduleTick);
   timer1_->Control().SetEnabled(true);
+}
+
+void MainWindow::OnScheduleTick() {
+  // A job the person started is not the scheduler's to interrupt: while it runs the button reads
+  // "&Abort", and pressing it would stop that job.
+  if (JobRunning()) return;
+  const LocalDateTime now = env_.clock.Now();
+  const auto due = DueScheduleRow(options_.Schedule, {now.year, now.month, now.day, now.hour, now.minute}, latch_);
+  if (!due) return;
+  // Stopped while the scheduled job runs: the job's end then shows no summary box and starts it again.
+  timer1_->Control().SetEnabled(false);
+  const ScheduleRow& row = options_.Schedule.Rows[*due];
+  if (!CleanText(row.Source).empty()) {
+    options_.Job.ScheduledRun = true;
+    txtSource_->setText(Q(row.Source));
+    OnSourceEdited();
+    txtDest_->setText(Q(row.Dest));
+    OnDestinationEdited();
+    if (!CleanText(row.Log).empty()) {
+      txtLog_->setText(Q(row.Log));
+      OnLogEdited();
+    }
+  }
+  ClickConvert();
 }
 
 // ---- the Convert button ------------------------------------------------------------------------
@@ -222,6 +246,10 @@ void MainWindow::OnJobFinished() {
   cmdProcess_->setEnabled(true);
   mnuClear_->setEnabled(true);
   LockInputs(false);
+  // A scheduled run is over, whether its job ran or its request was refused before it began: the
+  // schedule clock runs again.
+  options_.Job.ScheduledRun = false;
+  if (!timer1_->Control().Enabled()) timer1_->Control().SetEnabled(true);
 
   const JobOutcome& outcome = result.Outcome;
   if (!result.Started || outcome.end == JobOutcome::End::NotStarted || outcome.Declined) {

@@ -15,6 +15,7 @@
 #include "engine/program_options.h"
 #include "engine/user_interface.h"
 #include "gui/window_rules.h"
+#include "scheduler/schedule.h"
 
 class QAction;
 class QCheckBox;
@@ -56,6 +57,9 @@ class MainWindow final : public QMainWindow, public UserInterface {
   // one to stop.
   void ClickConvert();
   bool JobRunning() const;
+  // One tick of the schedule clock (Timer1's Timer event): the job of the schedule row that names
+  // this minute and day starts, with the row's folders where it has them.
+  void OnScheduleTick();
   // The exit status of a scripted run: 0 no file failed, 1 failures, an abort or an unwritable
   // log, 2 the request was refused.
   int ExitStatus() const { return exitStatus_; }
@@ -154,6 +158,7 @@ class MainWindow final : public QMainWindow, public UserInterface {
   bool exitAfterJob_ = false;  // a scripted run, or the person asked to exit during a run
   bool closing_ = false;       // the window goes: questions get their cautious answer
   QPointer<ScheduleDialog> schedule_;
+  ScheduleLatch latch_;  // one scheduled start per minute
 
   // Menus.
   QAction* mnuView_ = nullptr;

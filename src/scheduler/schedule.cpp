@@ -1,5 +1,7 @@
 #include "scheduler/schedule.h"
 
+#include <cstdio>
+
 #include "model/time_text.h"
 #include "settings/settings_values.h"
 
@@ -39,6 +41,47 @@ void SaveScheduleEnabled(SettingsStore& store, int16_t enabled) {
 
 void SaveXferDelay(SettingsStore& store, int16_t seconds) {
   store.WriteSetting(kScheduleSection, "XferDelay", std::to_string(seconds));
+}
+
+int WeekdayOf(int year, int month, int day) {
+  // Days from 1970-01-01 (a Thursday) by the civil calendar, then the weekday from those.
+  const int y = year - (month <= 2 ? 1 : 0);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long long days = static_cast<long long>(era) * 146097 + doe - 719468;
+  return static_cast<int>(((days % 7) + 7 + 4) % 7);
+}
+
+bool DayMatches(int16_t code, int weekday) {
+  switch (code) {
+    case 1:
+      return true;
+    case 2:
+      return weekday >= 1 && weekday <= 5;
+    case 3:
+      return weekday == 0 || weekday == 6;
+    default:
+      // 4 Monday ... 9 Saturday, 10 Sunday.
+      return code >= 4 && code <= 10 && (code - 3) % 7 == weekday;
+  }
+}
+
+std::optional<std::size_t> DueScheduleRow(const ScheduleSettings& settings, const ScheduleMinute& now,
+                                          ScheduleLatch& latch) {
+  if (settings.Enabled == 0) return std::nullopt;
+  char time[8];
+  std::snprintf(time, sizeof time, "%02d:%02d", now.hour, now.minute);
+  const int weekday = WeekdayOf(now.year, now.month, now.day);
+  for (std::size_t n = 0; n < settings.Rows.size(); ++n) {
+    const ScheduleRow& row = settings.Rows[n];
+    if (row.Use == 0 || row.Time != time || !DayMatches(row.Days, weekday)) continue;
+    if (!latch.Open(now)) return std::nullopt;  // this minute's start is made
+    latch.Close(now);
+    return n;
+  }
+  return std::nullopt;
 }
 
 int16_t ClampXferDelay(std::string_view text) {

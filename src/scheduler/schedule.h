@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "settings/settings_store.h"
@@ -41,5 +42,38 @@ void SaveXferDelay(SettingsStore& store, int16_t seconds);
 // The delay before a transfer as the dialog keeps it: the leading number of the text held within
 // 30 to 999 seconds.
 int16_t ClampXferDelay(std::string_view text);
+
+// ---- the ticks ----------------------------------------------------------------------------------
+
+// The minute a tick falls in, as the local clock gives it.
+struct ScheduleMinute {
+  int year = 2000, month = 1, day = 1, hour = 0, minute = 0;
+  bool operator==(const ScheduleMinute&) const = default;
+};
+
+// The day of the week of a date: 0 Sunday, 1 Monday ... 6 Saturday.
+int WeekdayOf(int year, int month, int day);
+
+// Whether a row's day code names the day: 0 never, 1 every day, 2 Monday to Friday, 3 Saturday and
+// Sunday, 4 to 10 Monday to Sunday; any other code never.
+bool DayMatches(int16_t code, int weekday);
+
+// The start latch: one scheduled start per minute. It remembers the date, hour and minute of the
+// last start, so a row starts once in the minute it names and again at every later day or time it
+// names.
+class ScheduleLatch {
+ public:
+  bool Open(const ScheduleMinute& now) const { return !last_ || !(*last_ == now); }
+  void Close(const ScheduleMinute& now) { last_ = now; }
+
+ private:
+  std::optional<ScheduleMinute> last_;
+};
+
+// One tick of the schedule clock: the first row that is in use, names this time ("hh:mm", exactly as
+// typed: "9:05" never matches) and this day, when the schedule is enabled and the latch is open.
+// Closes the latch for the start it returns. Nothing when no row is due.
+std::optional<std::size_t> DueScheduleRow(const ScheduleSettings& settings, const ScheduleMinute& now,
+                                          ScheduleLatch& latch);
 
 }  // namespace airfoldex

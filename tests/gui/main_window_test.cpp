@@ -17,6 +17,7 @@
 
 #include "engine/catalogue.h"
 #include "gui/window_bench.h"
+#include "ticwell/ticwell_widget.h"
 
 namespace airfoldex::gui::test {
 
@@ -72,6 +73,7 @@ class MainWindowTest : public QObject {
   void aLargeFileKeepsTheWindowAliveAndAbortWaitsForIt();
   void closingAsksAndStoresTheTemplate();
   void aScriptedRunConvertsAndClosesWithoutAQuestion();
+  void aScheduleRowStartsItsJobOnceInTheMinuteItNames();
   void theProgramRunsAScriptFromTheCommandLine();
   void logMenuViewsAndClearsTheLog();
   void theKeyboardFollowsTheFrames();
@@ -472,6 +474,43 @@ void MainWindowTest::aScriptedRunConvertsAndClosesWithoutAQuestion() {
   QVERIFY(fs::is_regular_file(b.dir / "out" / "MUS1001.wav"));
   QCOMPARE(w.ExitStatus(), 1);  // one file failed
   QVERIFY(ReadFileBytes(b.dir / "night.log").find("FAILED,KILL0007.wav") != std::string::npos);
+}
+
+// The clock is fixed at a Friday: the weekday row starts its job with its own folders, without a
+// summary box, and once only in its minute; the schedule clock runs again afterwards. A job the
+// person started is never interrupted by a tick.
+void MainWindowTest::aScheduleRowStartsItsJobOnceInTheMinuteItNames() {
+  WindowBench b;
+  MakeLibrary(b.dir / "lib");
+  fs::create_directories(b.dir / "out");
+  WriteFileBytes(b.ini, "[Settings]\r\nFormatFrom=6\r\nFormatTo=1\r\nErrorStops=1\r\n"
+                        "[Schedule]\r\nEnabled=1\r\nUse0=1\r\nTime0=15:04\r\nDays0=2\r\nSource0=" +
+                            (b.dir / "lib").string() + "\r\nDest0=" + (b.dir / "out").string() +
+                            "\r\nLog0=" + (b.dir / "sched.log").string() +
+                            "\r\nUse1=1\r\nTime1=15:04\r\nDays1=3\r\nSource1=/nowhere\r\n");
+  MainWindow& w = b.Open();
+  auto* timer = b.Find<ticwell::TicwellWidget>("Timer1");
+  QVERIFY(timer);
+  QVERIFY(timer->Control().Enabled());
+  b.clock.now = {2026, 12, 11, 15, 3, 0};  // a minute early: nothing
+  w.OnScheduleTick();
+  QVERIFY(!w.JobRunning());
+  b.clock.now = {2026, 12, 11, 15, 4, 0};
+  w.OnScheduleTick();
+  QVERIFY(w.JobRunning());
+  QVERIFY(!timer->Control().Enabled());  // stopped while the scheduled job runs
+  QVERIFY(WindowBench::WaitFor([&] { return !w.JobRunning(); }));
+  QVERIFY(timer->Control().Enabled());
+  QVERIFY(b.prompts.messages.empty());  // no summary box for a scheduled job
+  QVERIFY(fs::is_regular_file(b.dir / "out" / "MUS1001.wav"));
+  QVERIFY(ReadFileBytes(b.dir / "sched.log").find("SUCCESS,MUS1001.wav") != std::string::npos);
+  QCOMPARE(b.Find<QLineEdit>("txtSource")->text(), QString::fromStdString((b.dir / "lib").string()));
+  // A second tick in the same minute starts nothing.
+  fs::remove_all(b.dir / "out");
+  fs::create_directories(b.dir / "out");
+  w.OnScheduleTick();
+  QVERIFY(!w.JobRunning());
+  QVERIFY(fs::is_empty(b.dir / "out"));
 }
 
 void MainWindowTest::theProgramRunsAScriptFromTheCommandLine() {
