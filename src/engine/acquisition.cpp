@@ -1,7 +1,5 @@
 #include "engine/acquisition.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "engine/steps.h"
@@ -322,11 +320,11 @@ std::optional<fs::path> SidecarBesideSource(const JobContext& ctx, std::string_v
 
 // The whole text of a sidecar; a sidecar that cannot be read fails the file with its name.
 std::optional<std::string> ReadSidecar(JobContext& ctx, const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !in.is_open()) {
+  std::string error;
+  auto text = ReadWholeFile(path, &error);
+  if (!text) {
     auto& s = ctx.session;
-    s.File.FailureReason = "the sidecar " + path.filename().string() + " cannot be read";
+    s.File.FailureReason = "the sidecar " + path.filename().string() + " cannot be read (" + error + ")";
     FailFile(ctx);
     ctx.ui.ShowMessage("Airfoldex", "The sidecar " + path.filename().string() + " cannot be read.",
                        MessageIcon::Critical, MessageButtons::Ok);

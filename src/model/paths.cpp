@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <system_error>
 
@@ -121,6 +124,21 @@ fs::path DataFolder() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return fs::path(xdg) / "airfoldex";
   if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".config" / "airfoldex";
   return fs::current_path() / "airfoldex";
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& path, std::string* error) {
+  const auto fail = [&](std::string why) -> std::optional<std::string> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return fail("no file at " + path.string());
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(std::strerror(errno ? errno : EIO));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return fail(std::strerror(errno ? errno : EIO));
+  return text;
 }
 
 }  // namespace airfoldex

@@ -34,6 +34,10 @@ struct FolderEntry {
 // Every entry of a folder, regular files or not, in the order of ListFilesSorted.
 std::vector<FolderEntry> ListEntriesSorted(const std::filesystem::path& folder);
 
+// The whole content of a regular file; nothing when it cannot be read, with the reason (the
+// system's words) in `error`.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* error = nullptr);
+
 // folder/name when it exists; otherwise the first entry of the folder whose name matches without
 // regard to letter case; otherwise folder/name as given.
 std::filesystem::path FindCaseInsensitive(const std::filesystem::path& folder, const std::string& name);

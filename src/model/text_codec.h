@@ -11,6 +11,9 @@ namespace airfoldex {
 
 std::string Cp1252ToUtf8(std::string_view text);
 
+// Appends one Unicode character as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // Characters that Windows-1252 cannot hold become '?'; malformed UTF-8 bytes are taken as
 // Windows-1252 bytes as they stand, so text that was never UTF-8 survives unchanged.
 std::string Utf8ToCp1252(std::string_view text);

@@ -179,6 +179,14 @@ double GetTimerSeconds(const CartRecord& record, const WaveFormat& format, std::
   return value * format.BlockAlign / format.AvgBytesPerSec;
 }
 
+void SetStandardTimers(CartRecord& record, const WaveFormat& format, double intro, double segue, double length) {
+  SetTimer(record, format, "INT ", NumberText(intro), false);
+  SetTimer(record, format, "AUDs", "0", false);
+  SetTimer(record, format, "SEGs", NumberText(segue), false);
+  SetTimer(record, format, "SEGe", NumberText(length), false);
+  SetTimer(record, format, "AUDe", NumberText(length), false);
+}
+
 double TimeTextSeconds(std::string_view text) {
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) return ReadNumberPrefix(text);

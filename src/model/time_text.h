@@ -54,6 +54,10 @@ struct TimerWriteRules {
 void SetTimer(CartRecord& record, const WaveFormat& format, std::string_view id, std::string_view timeText,
               bool digitsOnly, TimerWriteRules rules = {});
 
+// The five standard timers of a record built from an intro, a segue start and a length (seconds):
+// "INT " the intro, "AUDs" 0, "SEGs" the segue, "SEGe" and "AUDe" the length.
+void SetStandardTimers(CartRecord& record, const WaveFormat& format, double intro, double segue, double length);
+
 // ---- minutes and seconds ----------------------------------------------------------------------
 
 // 75 -> "1:15", 15 -> "0:15" (intro style ":15"), 600 -> "10:00". Minutes of 100 and more are

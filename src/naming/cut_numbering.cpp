@@ -1,11 +1,8 @@
 #include "naming/cut_numbering.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "model/ascii_text.h"
+#include "model/paths.h"
 #include "model/errors.h"
 #include "model/text_codec.h"
 
@@ -98,14 +95,10 @@ RenameListLoad ParseRenameList(std::string_view text, RenameList& list) {
 
 RenameListLoad LoadRenameList(const fs::path& path, RenameList& list) {
   list.Clear();
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return {false, "File not found: " + path.string()};
-  std::ifstream in(path, std::ios::binary);
-  errno = 0;
-  if (!in) return {false, std::strerror(errno ? errno : EIO)};
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {false, std::strerror(errno ? errno : EIO)};
-  return ParseRenameList(text, list);
+  std::string error;
+  const auto text = ReadWholeFile(path, &error);
+  if (!text) return {false, error};
+  return ParseRenameList(*text, list);
 }
 
 }  // namespace airfoldex

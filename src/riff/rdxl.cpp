@@ -121,11 +121,7 @@ void ApplyRdxlToRecord(std::string_view text, CartRecord& record, const WaveForm
     SetFixedTextNulPadded(record.EndDate, date(end));
     SetFixedTextNulPadded(record.EndTime, end.size() > 11 ? end.substr(11, 8) : std::string());
   }
-  SetTimer(record, format, "INT ", NumberText(intro), false);
-  SetTimer(record, format, "AUDs", "0", false);
-  SetTimer(record, format, "SEGs", NumberText(segue), false);
-  SetTimer(record, format, "SEGe", NumberText(length), false);
-  SetTimer(record, format, "AUDe", NumberText(length), false);
+  SetStandardTimers(record, format, intro, segue, length);
   if (intro == length) intro = 0;
   std::string userDef =
       FormatMinSec(RoundHalfEven(intro), true) + "\\" + FormatMinSec(RoundHalfEven(segue), false) + "\\C";

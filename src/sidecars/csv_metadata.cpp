@@ -1,11 +1,8 @@
 #include "sidecars/csv_metadata.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "model/ascii_text.h"
+#include "model/paths.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
 
@@ -207,14 +204,10 @@ void ParseCsvText(std::string_view text, CsvLayout layout, std::string_view pref
 
 CsvLoadResult LoadCsvFile(const fs::path& path, CsvLayout layout, std::string_view prefix, CsvRowTable& table) {
   table.Clear();
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return {false, "no file at " + path.string()};
-  std::ifstream in(path, std::ios::binary);
-  errno = 0;
-  if (!in) return {false, std::strerror(errno ? errno : EIO)};
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {false, std::strerror(errno ? errno : EIO)};
-  ParseCsvText(text, layout, prefix, table);
+  std::string error;
+  const auto text = ReadWholeFile(path, &error);
+  if (!text) return {false, error};
+  ParseCsvText(*text, layout, prefix, table);
   return {true, {}};
 }
 

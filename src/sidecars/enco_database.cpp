@@ -128,11 +128,7 @@ void ApplyEncoCut(const EncoRow& row, CartRecord& record, const WaveFormat& form
   double intro = ReadNumberPrefix(row.Intro);
   const double segue = ReadNumberPrefix(row.Segue);
   const double length = ReadNumberPrefix(row.Length);
-  SetTimer(record, format, "INT ", NumberText(intro), false);
-  SetTimer(record, format, "AUDs", "0", false);
-  SetTimer(record, format, "SEGs", NumberText(segue), false);
-  SetTimer(record, format, "SEGe", NumberText(length), false);
-  SetTimer(record, format, "AUDe", NumberText(length), false);
+  SetStandardTimers(record, format, intro, segue, length);
   if (intro == length) intro = 0;
   // The first letter of the end note marks the ending: a backslash fades, a blank or ":" is cold.
   char marker = row.EndNote.empty() ? ' ' : row.EndNote[0];

@@ -161,11 +161,7 @@ void ApplyMediaItemToRecord(const MediaItemValues& v, CartRecord& record, const 
   SetFixedTextNulPadded(record.StartTime, "00:00:01");
   SetFixedTextNulPadded(record.EndDate, "12/31/2037");
   SetFixedTextNulPadded(record.EndTime, "23:59:59");
-  SetTimer(record, format, "INT ", NumberText(v.introSeconds), false);
-  SetTimer(record, format, "AUDs", "0", false);
-  SetTimer(record, format, "SEGs", NumberText(v.segueSeconds), false);
-  SetTimer(record, format, "SEGe", NumberText(v.lengthSeconds), false);
-  SetTimer(record, format, "AUDe", NumberText(v.lengthSeconds), false);
+  SetStandardTimers(record, format, v.introSeconds, v.segueSeconds, v.lengthSeconds);
   const int32_t intro = v.introSeconds == v.lengthSeconds ? 0 : v.introSeconds;
   SetFixedTextNulPadded(record.UserDef,
                         FormatMinSec(intro, true) + "\\" + FormatMinSec(v.segueSeconds, false) + "\\C");

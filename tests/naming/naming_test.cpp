@@ -10,19 +10,14 @@
 #include "naming/cut_numbering.h"
 #include "naming/file_naming.h"
 #include "naming/macros.h"
+#include "support/test_support.h"
 
 namespace airfoldex {
 namespace {
 
 const WaveFormat kStereo44{1, 2, 44100, 176400, 4, 16};
 
-CartRecord Standard() {
-  CartRecord r;
-  for (std::size_t slot = 0; slot < kStandardTimerIds.size(); ++slot) {
-    SetFixedText(r.PostTimers[slot].Id, kStandardTimerIds[slot]);
-  }
-  return r;
-}
+CartRecord Standard() { return test::RecordWithStandardTimers(); }
 
 NamingRules Rules(std::string order, std::string separator, std::array<int16_t, 8> strip = {}) {
   NamingRules r;

@@ -17,10 +17,7 @@ const WaveFormat kStereo44{1, 2, 44100, 176400, 4, 16};
 constexpr uint64_t k205Seconds = 205 * 176400;
 
 CartRecord Record(std::string_view userDef = ":08/3:25/C") {
-  CartRecord r;
-  for (std::size_t slot = 0; slot < kStandardTimerIds.size(); ++slot) {
-    SetFixedText(r.PostTimers[slot].Id, kStandardTimerIds[slot]);
-  }
+  CartRecord r = test::RecordWithStandardTimers();
   SetFixedTextNulPadded(r.Category, "POP");
   SetFixedTextNulPadded(r.Artist, "Ann");
   SetFixedTextNulPadded(r.Title, "Song");

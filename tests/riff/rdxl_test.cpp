@@ -13,13 +13,7 @@ namespace {
 
 const WaveFormat kStereo44{1, 2, 44100, 176400, 4, 16};
 
-CartRecord Standard() {
-  CartRecord r;
-  for (std::size_t slot = 0; slot < kStandardTimerIds.size(); ++slot) {
-    SetFixedText(r.PostTimers[slot].Id, kStandardTimerIds[slot]);
-  }
-  return r;
-}
+CartRecord Standard() { return test::RecordWithStandardTimers(); }
 
 TEST(Rdxl, TheChunkAsRivendellReadsIt) {
   CartRecord r = Standard();

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/test_support.h"
+
 namespace airfoldex {
 namespace {
 
@@ -12,10 +14,7 @@ namespace fs = std::filesystem;
 const WaveFormat kStereo44{1, 2, 44100, 176400, 4, 16};
 
 CartRecord Record(std::string_view title, double intro, double segue, double end) {
-  CartRecord r;
-  for (std::size_t slot = 0; slot < kStandardTimerIds.size(); ++slot) {
-    SetFixedText(r.PostTimers[slot].Id, kStandardTimerIds[slot]);
-  }
+  CartRecord r = test::RecordWithStandardTimers();
   SetFixedTextNulPadded(r.Title, title);
   SetFixedTextNulPadded(r.Artist, "  Ann ");
   SetFixedTextNulPadded(r.StartDate, "01/01/2000");

@@ -137,9 +137,7 @@ TEST(CsvMetadata, TheFieldRulesDecideWhatReplacesTheRecord) {
   row.Length = "3:05";
   row.Ending = "F";
   const auto record = [] {
-    CartRecord r;
-    for (std::size_t slot = 0; slot < kStandardTimerIds.size(); ++slot)
-      SetFixedText(r.PostTimers[slot].Id, kStandardTimerIds[slot]);
+    CartRecord r = test::RecordWithStandardTimers();
     SetFixedTextNulPadded(r.Title, "Old Title");
     SetFixedTextNulPadded(r.UserDef, ":00/3:25/C");
     SetTimer(r, kStereo44, "INT ", "2", false);

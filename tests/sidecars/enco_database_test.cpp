@@ -165,10 +165,7 @@ TEST(EncoDatabase, ARowFillsTheRecordInTheEncoNotation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row.CutID);
     // As the default record leaves it: the standard timers in the first five slots.
-    CartRecord r;
-    for (std::size_t slot = 0; slot < kStandardTimerIds.size(); ++slot) {
-      SetFixedText(r.PostTimers[slot].Id, kStandardTimerIds[slot]);
-    }
+    CartRecord r = test::RecordWithStandardTimers();
     ApplyEncoCut(c.row, r, kStereo44);
     EXPECT_EQ(CleanText(r.CutID), c.row.CutID);
     EXPECT_EQ(CleanText(r.UserDef), c.userDef);

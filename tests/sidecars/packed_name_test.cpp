@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/test_support.h"
+
 namespace airfoldex {
 namespace {
 
@@ -80,10 +82,7 @@ TEST(PackedName, PartsTimesAndEndDates) {
 
 CartRecord Record(std::string_view cut, std::string_view title, std::string_view artist,
                   std::string_view category) {
-  CartRecord r;
-  for (std::size_t slot = 0; slot < kStandardTimerIds.size(); ++slot) {
-    SetFixedText(r.PostTimers[slot].Id, kStandardTimerIds[slot]);
-  }
+  CartRecord r = test::RecordWithStandardTimers();
   SetFixedTextNulPadded(r.CutID, cut);
   SetFixedTextNulPadded(r.Title, title);
   SetFixedTextNulPadded(r.Artist, artist);

@@ -132,6 +132,14 @@ std::string CliPath() {
   return env && *env ? env : AIRFOLDEX_TEST_CLI;
 }
 
+CartRecord RecordWithStandardTimers() {
+  CartRecord r;
+  for (std::size_t slot = 0; slot < kStandardTimerIds.size(); ++slot) {
+    SetFixedText(r.PostTimers[slot].Id, kStandardTimerIds[slot]);
+  }
+  return r;
+}
+
 std::string MakeListInfo(std::initializer_list<std::pair<std::string_view, std::string_view>> entries) {
   bytes::Writer w;
   const auto list = w.BeginChunk("LIST");

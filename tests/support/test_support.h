@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/cart_record.h"
+
 namespace airfoldex::test {
 
 // A fresh folder under the system's temp folder, removed with everything in it at scope end.
@@ -49,6 +51,10 @@ std::string MakePcmWav(std::string_view audio, uint16_t channels = 2, uint32_t r
 // holding `audio` (padded when odd) and `after` behind it.
 std::string MakeWavWithChunks(uint16_t channels, uint32_t rate, uint16_t bits, std::string_view before,
                               std::string_view audio, std::string_view after);
+
+// A blank record with the standard timer ids in the first five slots, as the default record and
+// the readers that build one leave them.
+CartRecord RecordWithStandardTimers();
 
 // A LIST/INFO chunk with the given (tag, text) entries, each value NUL-terminated and padded.
 std::string MakeListInfo(std::initializer_list<std::pair<std::string_view, std::string_view>> entries);
