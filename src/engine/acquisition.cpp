@@ -433,6 +433,9 @@ void AcquireLate(JobContext& ctx) {
   const std::string dest = s.File.DestinationPath.filename().string();
   SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(dest.size() > 4 ? dest.substr(0, dest.size() - 4) : ""));
   SetFixedText(s.Cart.Category, s.ListInfo.Get("ICMT"));
+  // Without times of the tag's own, the log shows the times of the record built here rather than
+  // none at all.
+  if (s.Log.LogIntro.empty() && s.Log.LogSegue.empty() && s.Log.LogLength.empty()) s.File.RecordBuilt = true;
 }
 
 void AcquireSource(JobContext& ctx) {
