@@ -1,13 +1,13 @@
 #include "cli/cli_ui.h"
 
 #ifdef _WIN32
-#include <io.h>
-#define AIRFOLDEX_ISATTY(fd) _isatty(fd)
-#define AIRFOLDEX_STDERR_FD 2
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #else
 #include <unistd.h>
-#define AIRFOLDEX_ISATTY(fd) isatty(fd)
-#define AIRFOLDEX_STDERR_FD STDERR_FILENO
 #endif
 
 #include <csignal>
@@ -28,6 +28,18 @@ extern "C" void HandleInterrupt(int) {
   std::signal(SIGINT, SIG_DFL);
 }
 
+// Whether stderr is a terminal that understands the progress line's escape sequences. A Windows
+// console does once TerminalSession has switched them on; the NUL device, which the C library
+// calls a terminal too, is none.
+bool StderrIsTerminal() {
+#ifdef _WIN32
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+#else
+  return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
 std::string MinutesSeconds(long long seconds) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%lld:%02lld", seconds / 60, seconds % 60);
@@ -36,8 +48,29 @@ std::string MinutesSeconds(long long seconds) {
 
 }  // namespace
 
+TerminalSession::TerminalSession() {
+#ifdef _WIN32
+  outputCodePage_ = GetConsoleOutputCP();
+  if (outputCodePage_ != 0) SetConsoleOutputCP(CP_UTF8);
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(err, &mode) && !(mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) &&
+      SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+    stderrMode_ = mode;
+    stderrModeChanged_ = true;
+  }
+#endif
+}
+
+TerminalSession::~TerminalSession() {
+#ifdef _WIN32
+  if (stderrModeChanged_) SetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), static_cast<DWORD>(stderrMode_));
+  if (outputCodePage_ != 0) SetConsoleOutputCP(outputCodePage_);
+#endif
+}
+
 CliUserInterface::CliUserInterface(bool answerYes, Verbosity verbosity)
-    : answerYes_(answerYes), verbosity_(verbosity), tty_(AIRFOLDEX_ISATTY(AIRFOLDEX_STDERR_FD) != 0) {
+    : answerYes_(answerYes), verbosity_(verbosity), tty_(StderrIsTerminal()) {
   g_interrupted = 0;
   std::signal(SIGINT, HandleInterrupt);
 }

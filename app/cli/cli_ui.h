@@ -13,6 +13,22 @@
 
 namespace airfoldex::cli {
 
+// The terminal the program writes to, for as long as it runs. A Windows console is switched to
+// UTF-8 output (names and texts are UTF-8) and to the escape sequences of the progress line, and
+// set back as it was at the end. Nothing to do elsewhere.
+class TerminalSession {
+ public:
+  TerminalSession();
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+ private:
+  unsigned outputCodePage_ = 0;
+  unsigned long stderrMode_ = 0;
+  bool stderrModeChanged_ = false;
+};
+
 enum class Verbosity {
   kQuiet,    // the summary only
   kNormal,   // one line per file

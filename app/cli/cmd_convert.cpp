@@ -14,6 +14,7 @@
 #include "engine/program_options.h"
 #include "model/ascii_text.h"
 #include "model/paths.h"
+#include "model/platform.h"
 #include "settings/settings_files.h"
 #include "settings/startup.h"
 
@@ -184,7 +185,7 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
     const auto& file =
         request.scriptName.find(".txt") == std::string::npos ? store.scriptFile() : store.settingsFile();
     std::fprintf(stderr, "warning: the settings file %s cannot be written; changed options were not kept.\n",
-                 file.string().c_str());
+                 PathUtf8(file).c_str());
   }
 
   const JobOutcome& outcome = result.Outcome;

@@ -10,6 +10,7 @@
 #include "engine/catalogue.h"
 #include "engine/inspect.h"
 #include "model/paths.h"
+#include "model/platform.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
 
@@ -94,7 +95,7 @@ std::string JsonOf(const InspectedFile& f, const std::string& from) {
   const auto& fmt = f.State.Format;
   const auto& layout = f.State.Layout;
   std::string j =
-      "{\"file\":" + JsonString(f.Path.string()) + ",\"from\":" + JsonString(from) + ",\"chunks\":[";
+      "{\"file\":" + JsonString(PathUtf8(f.Path)) + ",\"from\":" + JsonString(from) + ",\"chunks\":[";
   for (std::size_t i = 0; i < f.Chunks.size(); ++i) {
     const auto& c = f.Chunks[i];
     j += (i ? "," : "") + std::string("{\"id\":") + JsonString(Cp1252ToUtf8(c.id)) +
@@ -148,7 +149,7 @@ std::string JsonOf(const InspectedFile& f, const std::string& from) {
 void PrintText(const InspectedFile& f, const std::string& from) {
   const auto& fmt = f.State.Format;
   const auto& layout = f.State.Layout;
-  std::printf("%s\n", f.Path.string().c_str());
+  std::printf("%s\n", PathUtf8(f.Path).c_str());
   std::printf("  chunks    %s\n", f.Chunks.empty()        ? "no RIFF WAVE chunk list"
                                   : f.ChunkListWellFormed ? "well-formed chunk list"
                                                           : "damaged chunk list (walked as far as it goes)");

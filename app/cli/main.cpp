@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cli/cli_ui.h"
 #include "cli/commands.h"
 #include "model/ascii_text.h"
+#include "model/platform.h"
 #include "model/version.h"
 #include "tagwell/tagwell.h"
 
@@ -69,10 +72,8 @@ int Dispatch(const std::string& command, const std::vector<std::string>& args) {
   return kExitRefused;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int Main(std::vector<std::string> args) {
+  const airfoldex::cli::TerminalSession terminal;
   if (args.empty()) {
     PrintUsage(stderr);
     return airfoldex::cli::kExitRefused;
@@ -94,3 +95,16 @@ int main(int argc, char** argv) {
   }
   return airfoldex::cli::kExitRefused;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the arguments over in UTF-16, whatever its ANSI code page; the program's text is UTF-8.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(airfoldex::PathUtf8(std::filesystem::path(argv[i])));
+  return Main(std::move(args));
+}
+#else
+int main(int argc, char** argv) { return Main(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif

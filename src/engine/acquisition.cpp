@@ -5,6 +5,7 @@
 #include "engine/steps.h"
 #include "model/ascii_text.h"
 #include "model/paths.h"
+#include "model/platform.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
 #include "naming/file_naming.h"
@@ -212,7 +213,7 @@ void ApplySourceFileName(JobContext& ctx) {
 // write it while the job runs); an unchanged list is not read for every file again.
 void LoadPilCsv(JobContext& ctx) {
   const auto& settings = ctx.settings;
-  const fs::path csv = UserPath(settings.SourceFolder) / settings.CsvMetadataFile;
+  const fs::path csv = UserPath(settings.SourceFolder) / Utf8Path(settings.CsvMetadataFile);
   std::error_code ec;
   const auto time = fs::last_write_time(csv, ec);
   const auto size = fs::file_size(csv, ec);
@@ -312,7 +313,7 @@ namespace {
 std::optional<fs::path> SidecarBesideSource(const JobContext& ctx, std::string_view extension) {
   fs::path name = ctx.session.File.SourcePath.filename();
   name.replace_extension(extension);
-  const fs::path found = FindCaseInsensitive(ctx.session.File.SourcePath.parent_path(), name.string());
+  const fs::path found = FindCaseInsensitive(ctx.session.File.SourcePath.parent_path(), PathUtf8(name));
   std::error_code ec;
   if (!fs::is_regular_file(found, ec)) return std::nullopt;
   return found;
@@ -324,9 +325,9 @@ std::optional<std::string> ReadSidecar(JobContext& ctx, const fs::path& path) {
   auto text = ReadWholeFile(path, &error);
   if (!text) {
     auto& s = ctx.session;
-    s.File.FailureReason = "the sidecar " + path.filename().string() + " cannot be read (" + error + ")";
+    s.File.FailureReason = "the sidecar " + PathUtf8(path.filename()) + " cannot be read (" + error + ")";
     FailFile(ctx);
-    ctx.ui.ShowMessage("Airfoldex", "The sidecar " + path.filename().string() + " cannot be read.",
+    ctx.ui.ShowMessage("Airfoldex", "The sidecar " + PathUtf8(path.filename()) + " cannot be read.",
                        MessageIcon::Critical, MessageButtons::Ok);
     return std::nullopt;
   }
@@ -430,7 +431,7 @@ void AcquireLate(JobContext& ctx) {
   BuildDefaultRecord(ctx, true);
   SetFixedTextNulPadded(s.Cart.Artist, s.ListInfo.Get("IART"));
   SetFixedTextNulPadded(s.Cart.Title, s.ListInfo.Get("TTTL"));
-  const std::string dest = s.File.DestinationPath.filename().string();
+  const std::string dest = PathUtf8(s.File.DestinationPath.filename());
   SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(dest.size() > 4 ? dest.substr(0, dest.size() - 4) : ""));
   SetFixedText(s.Cart.Category, s.ListInfo.Get("ICMT"));
   // Without times of the tag's own, the log shows the times of the record built here rather than
@@ -442,7 +443,7 @@ void AcquireSource(JobContext& ctx) {
   auto& s = ctx.session;
   const SourceSystem& source = ctx.source();
   const TargetSystem& target = ctx.target();
-  const std::string x = ToLowerAscii(s.File.SourcePath.string());
+  const std::string x = ToLowerAscii(PathUtf8(s.File.SourcePath));
   const auto yield = [&ctx] { ctx.ui.YieldToUi(); };
   Diagnostics* diag = &s.FileDiagnostics;
 

@@ -10,6 +10,7 @@
 #include "engine/steps.h"
 #include "model/ascii_text.h"
 #include "model/errors.h"
+#include "model/platform.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
 #include "riff/cart.h"
@@ -137,7 +138,7 @@ void BuildScotForDestination(JobContext& ctx) {
 
 void ApplyEncoTarget(JobContext& ctx) {
   auto& s = ctx.session;
-  ApplyEncoTargetRule(s.Cart, Utf8ToCp1252(s.File.DestinationPath.filename().string()));
+  ApplyEncoTargetRule(s.Cart, Utf8ToCp1252(PathUtf8(s.File.DestinationPath.filename())));
 }
 
 void CompleteFromListForXml(JobContext& ctx) {
@@ -171,9 +172,11 @@ std::string CartAndRdxlChunks(JobContext& ctx) {
 SidecarFile XmldatSidecar(JobContext& ctx) {
   const auto& s = ctx.session;
   const auto rules = ctx.timerRules();
-  const std::string destName = Utf8ToCp1252(s.File.DestinationPath.filename().string());
-  const fs::path path =
-      s.File.DestinationPath.parent_path() / (Cp1252ToUtf8(XmldatCartOf(destName)) + ".xml");
+  const std::string utf8Name = PathUtf8(s.File.DestinationPath.filename());
+  const std::string destName = Utf8ToCp1252(utf8Name);
+  // Named after the destination itself: a name outside Windows-1252 stays whole rather than
+  // becoming question marks, which Windows refuses in a name and which two names could share.
+  const fs::path path = s.File.DestinationPath.parent_path() / Utf8Path(XmldatCartOf(utf8Name) + ".xml");
   const XmldatTimes times = XmldatTimesFor(
       GetTimerSeconds(s.Cart, s.Format, "AUDe", rules), GetTimerSeconds(s.Cart, s.Format, "INT ", rules),
       GetTimerSeconds(s.Cart, s.Format, "SEGs", rules), ctx.source().listDataForXml);
@@ -185,7 +188,7 @@ SidecarFile XmldatSidecar(JobContext& ctx) {
   // The File_Name line names the audio by its full path, wherever the run was started.
   std::error_code ec;
   const fs::path full = fs::absolute(path, ec);
-  in.sidecarPath = Utf8ToCp1252((ec ? path : full).string());
+  in.sidecarPath = Utf8ToCp1252(PathUtf8(ec ? path : full));
   in.length = times.length;
   in.intro = times.intro;
   in.crossFade = times.crossFade;
@@ -201,7 +204,7 @@ SidecarFile MediaItemSidecar(JobContext& ctx) {
   path.replace_extension(".xml");
   MediaItemInputs in;
   in.format = s.Format;
-  in.fileName = Utf8ToCp1252(s.File.DestinationPath.filename().string());
+  in.fileName = Utf8ToCp1252(PathUtf8(s.File.DestinationPath.filename()));
   in.introSeconds = RoundHalfEven(GetTimerSeconds(s.Cart, s.Format, "INT ", rules));
   in.segueSeconds = RoundHalfEven(GetTimerSeconds(s.Cart, s.Format, "SEGs", rules));
   in.lengthSeconds = RoundHalfEven(GetTimerSeconds(s.Cart, s.Format, "AUDe", rules));
@@ -285,7 +288,7 @@ namespace {
 bool NameTaken(JobContext& ctx, const fs::path& path) {
   if (!ctx.writtenNames.contains(JobContext::WrittenKey(path))) return false;
   auto& s = ctx.session;
-  s.File.FailureReason = "this job already wrote " + path.filename().string() +
+  s.File.FailureReason = "this job already wrote " + PathUtf8(path.filename()) +
                          " for another file; this one is not written over it";
   ctx.Note("name-taken", s.File.FailureReason);
   return true;
@@ -329,7 +332,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     s.FileDiagnostics.push_back({"write-failed", "", 0, why});
     s.File.FailureReason = why;
     if (!ctx.settings.ErrorStopsOff) {
-      ctx.ui.ShowMessage("Copying Source to Dest", "Likely Error in Source file " + source.string(),
+      ctx.ui.ShowMessage("Copying Source to Dest", "Likely Error in Source file " + PathUtf8(source),
                          MessageIcon::Critical, MessageButtons::Ok);
     }
     return 0;

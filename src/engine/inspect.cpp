@@ -3,6 +3,7 @@
 #include "engine/acquisition.h"
 #include "engine/job_context.h"
 #include "model/paths.h"
+#include "model/platform.h"
 #include "riff/cart.h"
 #include "riff/source_file.h"
 
@@ -54,8 +55,8 @@ InspectedFile InspectSource(const std::filesystem::path& path, FormatCode fromCo
   JobContext ctx{settings, out.State, ui, store, clock};
 
   out.State.BeginFile();
-  out.State.File.FileName = path.filename().string();
-  out.State.File.BaseKey = BaseKeyOf(path.filename().string());
+  out.State.File.FileName = PathUtf8(path.filename());
+  out.State.File.BaseKey = BaseKeyOf(out.State.File.FileName);
   out.State.File.SourcePath = path;
   AcquireSource(ctx);
   // The chunk list as the acquisition walked it, in its one reading of the file.

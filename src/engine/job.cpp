@@ -13,6 +13,7 @@
 #include "engine/steps.h"
 #include "model/errors.h"
 #include "model/paths.h"
+#include "model/platform.h"
 #include "model/text_codec.h"
 #include "naming/file_naming.h"
 #include "riff/wav.h"
@@ -67,12 +68,12 @@ bool Listable(SourceFiles files, std::string_view name) {
 // may move files into another folder on purpose.
 void ApplyTextReplacements(JobContext& ctx) {
   auto& dest = ctx.session.File.DestinationPath;
-  dest = fs::path(ApplyTextReplacements(dest.string(), ctx.macros));
+  dest = Utf8Path(ApplyTextReplacements(PathUtf8(dest), ctx.macros));
 }
 
 // A file name from data in the destination folder: as UTF-8, made safe, ".wav" ended.
 fs::path NamedInFolder(const fs::path& destination, std::string_view utf8Name) {
-  return destination.parent_path() / (SafeFileName(utf8Name) + ".wav");
+  return destination.parent_path() / Utf8Path(SafeFileName(utf8Name) + ".wav");
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ Job::Prep Job::FindCsvMetadataFile(JobOutcome& outcome) {
   }
   settings.CsvPrefix = settings.CsvMetadataFile.substr(0, 3);
   std::error_code ec;
-  if (!fs::exists(UserPath(settings.SourceFolder) / settings.CsvMetadataFile, ec)) {
+  if (!fs::exists(UserPath(settings.SourceFolder) / Utf8Path(settings.CsvMetadataFile), ec)) {
     outcome.Message = "Input CSV file must be named " + settings.CsvPrefix + ".csv";
     ctx_.ui.ShowMessage("File not found!", outcome.Message, MessageIcon::None, MessageButtons::Ok);
     return Prep::Return;
@@ -123,7 +124,7 @@ Job::Prep Job::FindCsvMetadataFile(JobOutcome& outcome) {
   ctx_.ui.SetStatusText(settings.PilCsvMode ? "Loading PIL CSV file into memory. Please wait..."
                                             : "Loading CSV file into memory. Please wait...");
   ctx_.ui.YieldToUi();
-  const fs::path csv = UserPath(settings.SourceFolder) / settings.CsvMetadataFile;
+  const fs::path csv = UserPath(settings.SourceFolder) / Utf8Path(settings.CsvMetadataFile);
   const CsvLoadResult loaded = LoadCsvFile(csv, settings.PilCsvMode ? CsvLayout::Pil : CsvLayout::Metadata,
                                            settings.CsvPrefix, ctx_.csvRows);
   ctx_.ui.SetStatusText("Idle...");
@@ -251,7 +252,7 @@ void Job::RenameDestination() {
       const auto& f = s.Flags;
       if (f.CartFound || f.ListFound || f.XmldatRead || s.File.RecordBuilt) {
         const NamingFields fields = RecordNamingFields(s.Cart, s.Format, ctx_.timerRules());
-        dest = dest.parent_path() / BuildDestinationName(fields, settings.DestinationNaming);
+        dest = dest.parent_path() / Utf8Path(BuildDestinationName(fields, settings.DestinationNaming));
         s.Flags.XmldatRead = false;
       } else if (f.ScotFound) {
         NamingFields fields;
@@ -263,7 +264,7 @@ void Job::RenameDestination() {
         fields.segueSeconds = s.Scot.SegueStartTenths / 10.0;
         if (fields.segueSeconds == 0) fields.segueSeconds = fields.lengthSeconds;
         fields.fade = s.Scot.Ending == 'F';
-        dest = dest.parent_path() / BuildDestinationName(fields, settings.DestinationNaming);
+        dest = dest.parent_path() / Utf8Path(BuildDestinationName(fields, settings.DestinationNaming));
       }
     }
   }
@@ -338,7 +339,7 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
 
   if (TrimBlanks(settings.LogPath).empty()) {
     ctx_.Guard(2, [&] {
-      settings.LogPath = (dest / "LogFile.txt").string();
+      settings.LogPath = PathUtf8(dest / "LogFile.txt");
       ui.ShowLogPath(settings.LogPath);
       ctx_.store.WriteSetting(kSettingsSection, "Log", settings.LogPath);
     });
@@ -395,10 +396,10 @@ void Job::Convert() {
 void ConvertWav(JobContext& ctx) {
   auto& s = ctx.session;
   if (ctx.settings.MacrosLoaded) ApplyTextReplacements(ctx);
-  std::string dest = s.File.DestinationPath.string();
+  std::string dest = PathUtf8(s.File.DestinationPath);
   if (EndsWithNoCase(dest, ".mts")) {
     dest = ReplaceAll(ReplaceAll(std::move(dest), ".mts", ".wav"), ".MTS", ".wav");
-    s.File.DestinationPath = dest;
+    s.File.DestinationPath = Utf8Path(dest);
   }
   s.File.FileResult = AssembleDestination(ctx, s.File.SourcePath, s.File.DestinationPath) == -1;
 }
@@ -423,8 +424,8 @@ void Job::ConvertFile(int index) {
   ctx_.Guard(4, [&] {
     s.File.FileName = name;
     s.File.BaseKey = BaseKeyOf(name);
-    s.File.SourcePath = UserPath(settings.SourceFolder) / name;
-    s.File.DestinationPath = UserPath(settings.DestinationFolder) / name;
+    s.File.SourcePath = UserPath(settings.SourceFolder) / Utf8Path(name);
+    s.File.DestinationPath = UserPath(settings.DestinationFolder) / Utf8Path(name);
   });
 
   // A source system or an option that this version lacks fails every file with a report that
@@ -501,7 +502,7 @@ void Job::ConvertFile(int index) {
 
   s.Source.reset();  // the file is done with: nothing holds it open between files or after the job
   report.result = s.File.FileResult ? FileReport::Result::Passed : FileReport::Result::Failed;
-  report.destination = s.File.DestinationPath.filename().string();
+  report.destination = PathUtf8(s.File.DestinationPath.filename());
   if (!s.File.FileResult) {
     report.reason = s.File.FailureReason.empty() ? "the conversion did not finish" : s.File.FailureReason;
   }

@@ -13,6 +13,7 @@
 #include "engine/steps.h"
 #include "model/ascii_text.h"
 #include "model/errors.h"
+#include "model/platform.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
 #include "mp3/id3_bridge.h"
@@ -32,15 +33,15 @@ constexpr uint64_t kMp3SizeLimit = uint64_t{1} << 31;
 
 // The destination's name without ".mp3", ".wav" (in either case) and the folder.
 std::string CutIdOf(const fs::path& destination) {
-  std::string name = destination.filename().string();
+  std::string name = PathUtf8(destination.filename());
   for (const char* ext : {".mp3", ".MP3", ".wav", ".WAV"}) name = ReplaceAll(std::move(name), ext, "");
   return name;
 }
 
 // The WAV written for an MP3: its name with ".mp3" (either case) made ".wav".
 fs::path WavOf(const fs::path& destination) {
-  std::string name = ReplaceAll(ReplaceAll(destination.filename().string(), ".mp3", ".wav"), ".MP3", ".wav");
-  fs::path wav = destination.parent_path() / name;
+  std::string name = ReplaceAll(ReplaceAll(PathUtf8(destination.filename()), ".mp3", ".wav"), ".MP3", ".wav");
+  fs::path wav = destination.parent_path() / Utf8Path(name);
   if (!EndsWithNoCase(name, ".wav")) wav.replace_extension(".wav");
   return wav;
 }

@@ -1,6 +1,7 @@
 #include "engine/program_options.h"
 
 #include "model/paths.h"
+#include "model/platform.h"
 #include "settings/settings_values.h"
 
 namespace airfoldex {
@@ -33,7 +34,7 @@ ProgramOptions LoadProgramOptions(SettingsStore& store, const fs::path& dataFold
   job.Level = ReadIntSetting(store, S, "Volume", "0", INT32_MIN, INT32_MAX);
   job.LevelActive = store.ReadSetting(S, "VolActive", "False") == "True";
 
-  job.LogPath = store.ReadSetting(S, "Log", (dataFolder / "Airfoldex.log").string());
+  job.LogPath = store.ReadSetting(S, "Log", PathUtf8(dataFolder / "Airfoldex.log"));
   job.KeepDates = ReadInt16Setting(store, S, "KeepDates", "1") != 0;
   for (std::size_t i = 0; i < job.CsvFieldRules.size(); ++i) {
     job.CsvFieldRules[i] = ReadInt16Setting(store, "CSV", "Flag" + std::to_string(i), "0");

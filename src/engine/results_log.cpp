@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "model/paths.h"
+#include "model/platform.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
 
@@ -31,14 +32,6 @@ void JobContext::ReportProcessError(int number, std::string_view description) {
 }
 
 namespace {
-
-std::FILE* OpenForAppending(const fs::path& path) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), L"ab");
-#else
-  return std::fopen(path.c_str(), "ab");
-#endif
-}
 
 bool ReportLogProblem(int error, UserInterface& ui) {
   const std::string reason = error != 0 ? std::strerror(error) : "cannot write the file";
@@ -185,13 +178,13 @@ std::string BuildOutcomeLine(const JobContext& ctx, bool success) {
     cutId = CleanText(stem);
   }
   // A decoded MP3 is logged under the name of the WAV written for it.
-  std::string destination = s.File.DestinationPath.string();
+  std::string destination = PathUtf8(s.File.DestinationPath);
   if (success && !source.maestroLog) {
     destination = ReplaceAll(ReplaceAll(std::move(destination), ".mp3", ".wav"), ".MP3", ".wav");
   }
 
-  const std::string destName = LogName(fs::path(destination).filename().string());
-  const std::string srcName = LogName(s.File.SourcePath.filename().string());
+  const std::string destName = LogName(PathUtf8(Utf8Path(destination).filename()));
+  const std::string srcName = LogName(PathUtf8(s.File.SourcePath.filename()));
   // The log is UTF-8: where the record holds what Windows-1252 kept of a source's own Unicode text
   // (an MP3's ID3 tag), the log shows that text whole.
   const auto readable = [](const auto& field, const std::string& origin) {
@@ -234,7 +227,7 @@ bool CopyToFailedFolder(const fs::path& sourceFolder, std::string_view fileName)
   const fs::path failed = sourceFolder / "FAILED";
   fs::create_directory(failed, ec);
   ec.clear();
-  fs::copy_file(sourceFolder / fileName, failed / fileName, fs::copy_options::overwrite_existing, ec);
+  CopyFileReplacing(sourceFolder / Utf8Path(fileName), failed / Utf8Path(fileName), ec);
   return !ec;
 }
 

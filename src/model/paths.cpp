@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "model/platform.h"
+
 namespace airfoldex {
 
 namespace fs = std::filesystem;
@@ -27,7 +29,7 @@ fs::path UserPath(std::string_view text) {
   if constexpr (fs::path::preferred_separator == '/') {
     std::replace(s.begin(), s.end(), '\\', '/');
   }
-  return fs::path(s);
+  return Utf8Path(s);
 }
 
 std::string BaseKeyOf(std::string_view fileName) { return ReplaceAll(ToUpperAscii(fileName), ".WAV", ""); }
@@ -39,7 +41,7 @@ std::vector<std::string> ListFilesSorted(const fs::path& folder) {
   if (ec) return names;
   for (const auto& entry : it) {
     std::error_code typeEc;
-    if (entry.is_regular_file(typeEc)) names.push_back(entry.path().filename().string());
+    if (entry.is_regular_file(typeEc)) names.push_back(PathUtf8(entry.path().filename()));
   }
   std::sort(names.begin(), names.end(), NameOrderLess);
   return names;
@@ -51,7 +53,7 @@ std::vector<FolderEntry> ListEntriesSorted(const fs::path& folder) {
   fs::directory_iterator it(folder, ec);
   if (ec) return entries;
   for (const auto& entry : it) {
-    FolderEntry e{entry.path().filename().string(), {}};
+    FolderEntry e{PathUtf8(entry.path().filename()), {}};
     std::error_code statusEc;
     const auto status = fs::status(entry.path(), statusEc);  // follows links
     if (statusEc.value() == ELOOP) {
@@ -74,13 +76,13 @@ std::vector<FolderEntry> ListEntriesSorted(const fs::path& folder) {
 
 fs::path FindCaseInsensitive(const fs::path& folder, const std::string& name) {
   std::error_code ec;
-  const fs::path exact = folder / name;
+  const fs::path exact = folder / Utf8Path(name);
   if (fs::exists(exact, ec)) return exact;
   const std::string wanted = ToUpperAscii(name);
   fs::directory_iterator it(folder, ec);
   if (!ec) {
     for (const auto& entry : it) {
-      if (ToUpperAscii(entry.path().filename().string()) == wanted) return entry.path();
+      if (ToUpperAscii(PathUtf8(entry.path().filename())) == wanted) return entry.path();
     }
   }
   return exact;
@@ -93,10 +95,10 @@ std::optional<fs::path> FirstSubfolder(const fs::path& folder) {
   if (ec) return std::nullopt;
   for (const auto& entry : it) {
     std::error_code typeEc;
-    if (entry.is_directory(typeEc)) names.push_back(entry.path().filename().string());
+    if (entry.is_directory(typeEc)) names.push_back(PathUtf8(entry.path().filename()));
   }
   if (names.empty()) return std::nullopt;
-  return folder / *std::min_element(names.begin(), names.end(), NameOrderLess);
+  return folder / Utf8Path(*std::min_element(names.begin(), names.end(), NameOrderLess));
 }
 
 std::string ResolveDestinationWildcard(std::string_view text) {
@@ -109,20 +111,25 @@ std::string ResolveDestinationWildcard(std::string_view text) {
     const auto first = FirstSubfolder(UserPath(base));
     if (!first) return t;
     const auto second = FirstSubfolder(*first);
-    return (second ? *second : *first).string();
+    return PathUtf8(second ? *second : *first);
   }
   if (endsWith("\\*") || endsWith("/*")) {
     const std::string base = ReplaceAll(ReplaceAll(t, "\\*", ""), "/*", "");
     const auto first = FirstSubfolder(UserPath(base));
-    return first ? first->string() : t;
+    return first ? PathUtf8(*first) : t;
   }
   return t;
 }
 
 fs::path DataFolder() {
-  if (const char* data = std::getenv("AIRFOLDEX_DATA"); data && *data) return UserPath(data);
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return fs::path(xdg) / "airfoldex";
-  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".config" / "airfoldex";
+  if (const auto data = EnvironmentText("AIRFOLDEX_DATA"); !data.empty()) return UserPath(data);
+#ifdef _WIN32
+  // Each person's own settings, in the roaming part of their profile.
+  if (const auto appData = EnvironmentText("APPDATA"); !appData.empty()) return Utf8Path(appData) / "Airfoldex";
+#else
+  if (const auto xdg = EnvironmentText("XDG_CONFIG_HOME"); !xdg.empty()) return Utf8Path(xdg) / "airfoldex";
+  if (const auto home = EnvironmentText("HOME"); !home.empty()) return Utf8Path(home) / ".config" / "airfoldex";
+#endif
   return fs::current_path() / "airfoldex";
 }
 

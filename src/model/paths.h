@@ -49,8 +49,8 @@ std::optional<std::filesystem::path> FirstSubfolder(const std::filesystem::path&
 // the first subfolder, "...\**" for the first subfolder of the first subfolder ("/" works too).
 std::string ResolveDestinationWildcard(std::string_view text);
 
-// The data folder: $AIRFOLDEX_DATA when set, else $XDG_CONFIG_HOME/airfoldex, else
-// ~/.config/airfoldex.
+// The data folder: $AIRFOLDEX_DATA when set, else on Windows %APPDATA%\Airfoldex, elsewhere
+// $XDG_CONFIG_HOME/airfoldex, else ~/.config/airfoldex.
 std::filesystem::path DataFolder();
 
 }  // namespace airfoldex

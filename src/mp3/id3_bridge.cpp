@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/cart_record.h"
+#include "model/platform.h"
 #include "model/text_codec.h"
 
 namespace airfoldex {
@@ -23,15 +24,6 @@ std::string YearOf(std::string_view text) {
   const std::string year = CleanText(text);
   if (year.empty() || year.find_first_not_of("0123456789") != std::string::npos) return {};
   return year;
-}
-
-std::string PathText(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const auto u8 = path.u8string();
-  return std::string(u8.begin(), u8.end());
-#else
-  return path.string();
-#endif
 }
 
 }  // namespace
@@ -85,7 +77,7 @@ Id3SourceValues ReadMp3Id3Values(const SourceFile& mp3) {
   Id3SourceValues v;
   tagwell::cMP3Tags tags;
   tags.Init();
-  const std::string path = PathText(mp3.path());
+  const std::string path = PathUtf8(mp3.path());
   tags.cID3v1()->setMP3File(path);
   tags.cID3v2()->setMP3File(path);
   if (const tagwell::cMP3ID3v2* t = tags.cID3v2(); t->HasID3v2Tag()) {

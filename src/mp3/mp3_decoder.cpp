@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include "model/platform.h"
 #include "riff/bytes.h"
 
 namespace airfoldex {
@@ -95,14 +96,6 @@ struct HandleCloser {
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
-
-std::FILE* CreateNew(const fs::path& path) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), L"wbx");
-#else
-  return std::fopen(path.c_str(), "wbx");
-#endif
-}
 
 std::string WavHeader(const WaveFormat& f, uint64_t dataBytes) {
   bytes::Writer w;
@@ -222,7 +215,7 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream, cons
   };
   const auto writeFailed = [&](const char* what) {
     out.destinationFault = true;
-    return fail(std::string(what) + " " + wavPath.string() + ": " + (errno ? std::strerror(errno) : "unknown error"));
+    return fail(std::string(what) + " " + PathUtf8(wavPath) + ": " + (errno ? std::strerror(errno) : "unknown error"));
   };
   if (!stream.ok) return fail(stream.problem.empty() ? "no MPEG audio frame was found" : stream.problem);
 
@@ -263,7 +256,7 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream, cons
   f.AvgBytesPerSec = f.SamplesPerSec * f.BlockAlign;
 
   errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> wav(CreateNew(wavPath));
+  std::unique_ptr<std::FILE, FileCloser> wav(CreateNewFile(wavPath));
   if (!wav) return writeFailed("cannot create");
   bool keep = false;
   struct Remover {

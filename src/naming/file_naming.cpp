@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "model/ascii_text.h"
+#include "model/platform.h"
 #include "model/text_codec.h"
 
 namespace airfoldex {
@@ -54,7 +55,7 @@ std::string SafeFileName(std::string_view name) {
   std::string out;
   for (const char c : name) {
     const auto b = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\') {
+    if (c == '/' || c == '\\' || ForbiddenInFileName(c)) {
       out.push_back('_');
     } else if (b >= 0x20 && b != 0x7F) {
       out.push_back(c);

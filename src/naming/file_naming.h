@@ -47,8 +47,9 @@ NamingFields RecordNamingFields(CartRecord& record, const WaveFormat& format, Ti
 void ReadSourceFileName(std::string_view fileName, const NamingRules& rules, CartRecord& record,
                         const WaveFormat& format, double audioSeconds, Diagnostics* diag = nullptr);
 
-// A name from data made safe as one file name in its folder: "/" and "\" become "_", control
-// characters go, and "." and ".." are no names.
+// A name from data made safe as one file name in its folder: "/" and "\" (and on Windows the
+// characters it refuses in names, such as ":" and "?") become "_", control characters go, and "."
+// and ".." are no names.
 std::string SafeFileName(std::string_view name);
 
 }  // namespace airfoldex

@@ -7,6 +7,8 @@
 #include <functional>
 #include <system_error>
 
+#include "model/platform.h"
+
 namespace airfoldex {
 
 namespace fs = std::filesystem;
@@ -30,14 +32,10 @@ StagedFile::StagedFile(fs::path destination, std::string_view bytes) : destinati
   std::FILE* f = nullptr;
   for (int attempt = 0; attempt < 16 && !f; ++attempt) {
     temporary_ = TemporaryPathFor(destination_, attempt);
-#ifdef _WIN32
-    f = _wfopen(temporary_.c_str(), L"wbx");
-#else
-    f = std::fopen(temporary_.c_str(), "wbx");
-#endif
+    f = CreateNewFile(temporary_);
   }
   const auto failed = [&](const char* what) {
-    error_ = std::string(what) + " " + destination_.string() + ": " +
+    error_ = std::string(what) + " " + PathUtf8(destination_) + ": " +
              (errno ? std::strerror(errno) : "unknown error");
   };
   if (!f) {
@@ -46,7 +44,7 @@ StagedFile::StagedFile(fs::path destination, std::string_view bytes) : destinati
   }
   created_ = true;
   errno = 0;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && FlushBeforeRename(f);
   if (std::fclose(f) != 0 || !written) failed("cannot write");
 }
 
@@ -62,7 +60,7 @@ bool StagedFile::Commit() {
   std::error_code ec;
   fs::rename(temporary_, destination_, ec);
   if (ec) {
-    error_ = "cannot rename into " + destination_.string() + ": " + ec.message();
+    error_ = "cannot rename into " + PathUtf8(destination_) + ": " + ec.message();
     return false;
   }
   committed_ = true;

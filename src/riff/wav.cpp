@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "model/ascii_text.h"
+#include "model/platform.h"
 #include "riff/bytes.h"
 #include "riff/source_file.h"
 #include "riff/staged_file.h"
@@ -432,15 +433,6 @@ double ProbeBySearch(const SourceFile& file) {
   return bytesPerSecond ? static_cast<double>(size) / static_cast<double>(bytesPerSecond) : 0;
 }
 
-// Creates a file that must not exist yet ("x": never reuse an existing file).
-std::FILE* OpenNewFile(const fs::path& path) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), L"wbx");
-#else
-  return std::fopen(path.c_str(), "wbx");
-#endif
-}
-
 // The source as the audio copy reads it: the file the metadata readers opened, read at offsets.
 class AudioSource {
  public:
@@ -478,7 +470,7 @@ class TempOutput {
     // A short fixed name, so that destination names near the file-system limit still fit.
     for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
       path_ = TemporaryPathFor(dest, attempt);
-      file_ = OpenNewFile(path_);
+      file_ = CreateNewFile(path_);
     }
     created_ = file_ != nullptr;
     // A buffer of our own: the stream then never asks the system how large its blocks are.
@@ -531,9 +523,12 @@ WriteResult DestinationFail(const std::string& what, int error) {
 }
 
 // Errors of a copy that belong to the destination rather than to the source.
-bool IsDestinationError(int error) {
-  return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS || error == EACCES ||
-         error == EPERM;
+[[maybe_unused]] bool IsDestinationError(int error) {
+  return error == ENOSPC ||
+#ifdef EDQUOT
+         error == EDQUOT ||
+#endif
+         error == EFBIG || error == EROFS || error == EACCES || error == EPERM;
 }
 
 enum class Copied { kAll, kSourceEnded, kSourceError, kDestinationError };
@@ -825,6 +820,8 @@ WriteResult WriteDestinationWav(const SourceFile& sourceFile, const fs::path& de
   }
   if (!out.Close()) return writeFailed();
 #else
+  errno = 0;
+  if (!FlushBeforeRename(out.file())) return writeFailed();
   if (!out.Close()) return writeFailed();
   if (options.keepSourceTimes) {
     const auto when = SourceFileTime(options.timesOf ? options.timesOf->path() : source);
@@ -851,18 +848,7 @@ double ProbeWavDuration(const SourceFile& file) {
 }
 
 std::optional<std::chrono::system_clock::time_point> SourceFileTime(const fs::path& path) {
-  using namespace std::chrono;
-#ifdef AIRFOLDEX_POSIX_TIMES
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return std::nullopt;
-  return system_clock::time_point(
-      duration_cast<system_clock::duration>(seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec)));
-#else
-  std::error_code ec;
-  const auto t = fs::last_write_time(path, ec);
-  if (ec) return std::nullopt;
-  return clock_cast<system_clock>(t);
-#endif
+  return FileModifiedTime(path);
 }
 
 bool SyncWrittenFiles(const fs::path& folder) {
@@ -894,24 +880,8 @@ int RemoveStaleTemporaries(const fs::path& folder, fs::file_time_type olderThan)
 }
 
 bool StampFileTimes(const fs::path& path, std::chrono::system_clock::time_point when) {
-  using namespace std::chrono;
   std::error_code ec;
-  if (!fs::exists(path, ec)) return false;
-#ifdef AIRFOLDEX_POSIX_TIMES
-  const auto ns = duration_cast<nanoseconds>(when.time_since_epoch()).count();
-  struct timespec times[2];
-  times[0].tv_sec = static_cast<time_t>(ns / 1000000000);
-  times[0].tv_nsec = static_cast<long>(ns % 1000000000);
-  if (times[0].tv_nsec < 0) {
-    times[0].tv_nsec += 1000000000;
-    times[0].tv_sec -= 1;
-  }
-  times[1] = times[0];
-  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-#else
-  fs::last_write_time(path, clock_cast<file_clock>(when), ec);
-  return !ec;
-#endif
+  return fs::exists(path, ec) && SetFileTimes(path, when);
 }
 
 }  // namespace airfoldex

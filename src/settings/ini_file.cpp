@@ -123,7 +123,8 @@ bool WriteIniValue(const std::filesystem::path& file, std::string_view section, 
     if (i + 1 < ini.lines.size() || ini.endsWithEol || !done) out += ini.eol;
   }
   // Written beside the file and renamed over it, so a failed write never leaves half a file.
-  const std::filesystem::path temp = file.string() + ".new";
+  std::filesystem::path temp = file;
+  temp += ".new";
   bool ok;
   {
     std::ofstream f(temp, std::ios::binary | std::ios::trunc);

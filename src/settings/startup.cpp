@@ -2,16 +2,15 @@
 
 #include <system_error>
 
+#include "model/platform.h"
+
 namespace airfoldex {
 
 namespace fs = std::filesystem;
 
 fs::path ProgramFolder() {
+  if (auto folder = ExecutableFolder()) return *folder;
   std::error_code ec;
-#ifdef __linux__
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) return exe.parent_path();
-#endif
   return fs::current_path(ec);
 }
 

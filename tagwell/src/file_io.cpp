@@ -7,7 +7,14 @@
 #include <thread>
 
 #if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
 #else
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -26,6 +33,39 @@ constexpr std::size_t kCopyBlock = 64 * 1024;
 constexpr std::chrono::milliseconds kLockWait{1000};
 constexpr std::chrono::milliseconds kLockRetry{10};
 
+#if defined(_WIN32)
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  // Bytes that are no UTF-8 become U+FFFD rather than an exception.
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+#endif
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+#if defined(_WIN32)
+  return _wfopen(Wide(path).c_str(), Wide(mode).c_str());
+#else
+  return std::fopen(path.c_str(), mode);
+#endif
+}
+
+// A new file that must not exist yet; nullptr with errno EEXIST when the name is taken.
+std::FILE* CreateNewFile(const fs::path& path) {
+#if defined(_WIN32)
+  // The C library's "x" mode is not honoured here: the exclusive create is the system's own.
+  const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  std::FILE* f = _fdopen(fd, "wb");
+  if (!f) _close(fd);
+  return f;
+#else
+  return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
 int SeekTo(std::FILE* f, uint64_t offset) {
 #if defined(_WIN32)
   return _fseeki64(f, static_cast<long long>(offset), SEEK_SET);
@@ -42,17 +82,27 @@ int SyncToDisk(std::FILE* f) {
 #endif
 }
 
-// An advisory lock on the whole file, shared for reading or exclusive for writing, held until the
-// file is closed. Other programs that lock the file the same way wait for each other; one that still
-// holds it after the bounded wait makes the open fail. Systems without flock are not locked.
+// A lock on the whole file, shared for reading or exclusive for writing, held until the file is
+// closed. Other programs that lock the file the same way wait for each other; one that still holds
+// it after the bounded wait makes the open fail. Windows enforces the lock on every reader and
+// writer, not only on those that lock too.
 void LockOrClose(std::FILE* f, bool exclusive, ErrorSource source, const std::string& path) {
-#if defined(_WIN32)
-  (void)f;
-  (void)exclusive;
-  (void)source;
-  (void)path;
-#else
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+#if defined(_WIN32)
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+  for (;;) {
+    OVERLAPPED whole{};
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (LockFileEx(handle, flags, 0, MAXDWORD, MAXDWORD, &whole)) return;
+    const DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION || std::chrono::steady_clock::now() >= deadline) {
+      std::fclose(f);
+      // Held by another program: reported as the host reports a locked file.
+      RaiseFileError(source, error == ERROR_LOCK_VIOLATION ? EBUSY : EACCES, path);
+    }
+    std::this_thread::sleep_for(kLockRetry);
+  }
+#else
   for (;;) {
     if (flock(fileno(f), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return;
     const int error = errno;
@@ -84,11 +134,33 @@ void CopyOwnership(const std::filesystem::path& from, const std::filesystem::pat
 
 }  // namespace
 
+std::filesystem::path PathOf(const std::string& utf8) {
+#if defined(_WIN32)
+  return fs::path(Wide(utf8));
+#else
+  return fs::path(utf8);
+#endif
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+#if defined(_WIN32)
+  const std::wstring& wide = path.native();
+  if (wide.empty()) return {};
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+  return out;
+#else
+  return path.string();
+#endif
+}
+
 // Only a regular file is opened: a folder is refused, and opening a named pipe would wait for a
 // writer that may never come.
 void RefuseWhatIsNotAFile(const std::string& path, ErrorSource source) {
   std::error_code ec;
-  const auto status = fs::status(path, ec);
+  const auto status = fs::status(PathOf(path), ec);
   if (ec || !fs::exists(status) || fs::is_regular_file(status)) return;  // missing: fopen says so
   if (fs::is_directory(status)) RaiseFileError(source, EISDIR, path);
   Raise(source, kErrPathFileAccess, "Path/File access error: " + path + " is not a regular file");
@@ -97,7 +169,7 @@ void RefuseWhatIsNotAFile(const std::string& path, ErrorSource source) {
 File File::OpenRead(const std::string& path, ErrorSource source) {
   RefuseWhatIsNotAFile(path, source);
   errno = 0;
-  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+  std::FILE* f = path.empty() ? nullptr : OpenFile(path, "rb");
   if (!f) RaiseFileError(source, path.empty() ? ENOENT : errno, path);
   LockOrClose(f, false, source, path);
   return File(f, path, source);
@@ -106,7 +178,7 @@ File File::OpenRead(const std::string& path, ErrorSource source) {
 File File::OpenReadWrite(const std::string& path, ErrorSource source) {
   RefuseWhatIsNotAFile(path, source);
   errno = 0;
-  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r+b");
+  std::FILE* f = path.empty() ? nullptr : OpenFile(path, "r+b");
   if (!f) RaiseFileError(source, path.empty() ? ENOENT : errno, path);
   LockOrClose(f, true, source, path);
   return File(f, path, source);
@@ -167,7 +239,7 @@ void File::Close() {
 void ReplaceHead(File& source, std::string_view head, uint64_t keepFrom, const BeforeReplace& beforeReplace) {
   // A symbolic link keeps pointing at the file it named: the file behind it is replaced.
   std::error_code ec;
-  fs::path target = source.path();
+  fs::path target = PathOf(source.path());
   if (fs::is_symlink(target, ec)) target = fs::canonical(target, ec);
   if (ec) RaiseFileError(ErrorSource::kID3v2, ec.value(), source.path());
 
@@ -176,18 +248,18 @@ void ReplaceHead(File& source, std::string_view head, uint64_t keepFrom, const B
   std::FILE* out = nullptr;
   for (int attempt = 0; attempt < 100 && !out; ++attempt) {
     temporary = target;
-    temporary.replace_filename("." + target.filename().string() + ".tagwell-" + std::to_string(random()));
+    temporary.replace_filename(PathOf("." + Utf8Of(target.filename()) + ".tagwell-" + std::to_string(random())));
     errno = 0;
-    out = std::fopen(temporary.string().c_str(), "wbx");  // fails when the name exists
-    if (!out && errno != EEXIST) RaiseFileError(ErrorSource::kID3v2, errno, target.string());
+    out = CreateNewFile(temporary);  // fails when the name exists
+    if (!out && errno != EEXIST) RaiseFileError(ErrorSource::kID3v2, errno, Utf8Of(target));
   }
-  if (!out) RaiseFileError(ErrorSource::kID3v2, EEXIST, target.string());
+  if (!out) RaiseFileError(ErrorSource::kID3v2, EEXIST, Utf8Of(target));
 
   try {
     auto put = [&](std::string_view bytes) {
       errno = 0;
       if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
-        RaiseFileError(ErrorSource::kID3v2, errno, target.string());
+        RaiseFileError(ErrorSource::kID3v2, errno, Utf8Of(target));
       }
     };
     put(head);
@@ -200,10 +272,10 @@ void ReplaceHead(File& source, std::string_view head, uint64_t keepFrom, const B
     }
     errno = 0;
     if (std::fflush(out) != 0 || SyncToDisk(out) != 0)
-      RaiseFileError(ErrorSource::kID3v2, errno, target.string());
+      RaiseFileError(ErrorSource::kID3v2, errno, Utf8Of(target));
     std::FILE* finished = out;
     out = nullptr;
-    if (std::fclose(finished) != 0) RaiseFileError(ErrorSource::kID3v2, errno, target.string());
+    if (std::fclose(finished) != 0) RaiseFileError(ErrorSource::kID3v2, errno, Utf8Of(target));
 #if defined(_WIN32)
     source.Close();  // an open file cannot be renamed over here
 #endif
@@ -212,12 +284,12 @@ void ReplaceHead(File& source, std::string_view head, uint64_t keepFrom, const B
     // then restore.
     CopyOwnership(target, temporary);
     const fs::file_status original = fs::status(target, ec);
-    if (ec) RaiseFileError(ErrorSource::kID3v2, ec.value(), target.string());
+    if (ec) RaiseFileError(ErrorSource::kID3v2, ec.value(), Utf8Of(target));
     fs::permissions(temporary, original.permissions(), ec);
-    if (ec) RaiseFileError(ErrorSource::kID3v2, ec.value(), temporary.string());
+    if (ec) RaiseFileError(ErrorSource::kID3v2, ec.value(), Utf8Of(temporary));
     if (beforeReplace) beforeReplace(temporary);
     fs::rename(temporary, target, ec);
-    if (ec) RaiseFileError(ErrorSource::kID3v2, ec.value(), target.string());
+    if (ec) RaiseFileError(ErrorSource::kID3v2, ec.value(), Utf8Of(target));
 #if !defined(_WIN32)
     source.Close();  // the original, and its lock, held until the copy has taken its place
 #endif

@@ -20,7 +20,7 @@ class TAGWELL_EXPORT File {
  public:
   // Raise the open error (File not found, Permission denied, ...) when the file cannot be opened.
   // The file is locked against other writers while open: OpenRead takes a shared lock, OpenReadWrite
-  // an exclusive one (flock, where the system has it); a lock another program still holds after a
+  // an exclusive one (flock; LockFileEx on Windows); a lock another program still holds after a
   // wait of one second raises Permission denied.
   static File OpenRead(const std::string& path, ErrorSource source);
   static File OpenReadWrite(const std::string& path, ErrorSource source);
@@ -46,6 +46,11 @@ class TAGWELL_EXPORT File {
   std::string path_;
   ErrorSource source_;
 };
+
+// A path from the UTF-8 text the host gives, and the UTF-8 text of a path. Windows keeps names in
+// UTF-16 and would read a narrow string in the ANSI code page.
+std::filesystem::path PathOf(const std::string& utf8);
+std::string Utf8Of(const std::filesystem::path& path);
 
 // Called with the finished temporary file just before it replaces the original.
 using BeforeReplace = std::function<void(const std::filesystem::path& temporary)>;

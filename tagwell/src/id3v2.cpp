@@ -347,8 +347,8 @@ void cMP3Tags::Update() {
     Raise(ErrorSource::kID3v2, kErrNotValidMp3, path + " is not a valid MP3 file.");
   }
   io::ReplaceHead(file, "", 0, [&](const std::filesystem::path& copy) {
-    id3v2_->WriteTo(copy.string());
-    id3v1_->WriteTo(copy.string());
+    id3v2_->WriteTo(io::Utf8Of(copy));
+    id3v1_->WriteTo(io::Utf8Of(copy));
   });
 }
 
