@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <map>
@@ -23,6 +25,11 @@ using test::TempDir;
 using test::WriteFileBytes;
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+using Args = std::vector<std::string>;
+using test::PathText;
+
+test::RunOptions DataIn(const fs::path& data) { return {{{"AIRFOLDEX_DATA", PathText(data)}}}; }
 
 // A broadcast WAV as automation systems export it: cart before the audio, LIST/INFO and DISP after.
 std::string RichSource() {
@@ -67,12 +74,11 @@ TEST(CliConvert, EveryFirstFormatPairConvertsAndOtherProgramsReadTheResult) {
   for (const char* from : sources) {
     for (const char* to : targets) {
       const fs::path out = dir / ("out" + std::to_string(run++));
-      std::string stdoutText;
-      const int status =
-          RunCommand("AIRFOLDEX_DATA=" + Quote(data.path()) + " " + test::CliPath() + " convert --from '" +
-                         from + "' --to '" + to + "' --source " + Quote(dir / "in") + " --dest " +
-                         Quote(out) + " --log " + Quote(dir / "log.txt") + " --yes 2>/dev/null",
-                     &stdoutText);
+      const auto r = test::RunCli({"convert", "--from", from, "--to", to, "--source", PathText(dir / "in"), "--dest",
+                                   PathText(out), "--log", PathText(dir / "log.txt"), "--yes"},
+                                  DataIn(data.path()));
+      const int status = r.status;
+      const std::string& stdoutText = r.out;
       const std::string pair = std::string(from) + " -> " + to;
       ASSERT_EQ(status, 0) << pair << "\n" << stdoutText;
       const fs::path written = out / "cafe.wav";
@@ -101,13 +107,16 @@ TEST(CliConvert, EveryFirstFormatPairConvertsAndOtherProgramsReadTheResult) {
   }
 }
 
-// One conversion through airfoldex-cli with the given extra options; returns its exit status.
+// One conversion through airfoldex-cli with the given extra options; returns its exit status and
+// puts what it said on stderr in `err`.
 int Convert(const fs::path& data, const std::string& from, const std::string& to, const fs::path& in,
-            const fs::path& out, const std::string& extra = "", std::string* err = nullptr) {
-  return RunCommand("AIRFOLDEX_DATA=" + Quote(data) + " " + test::CliPath() + " convert --from '" + from +
-                        "' --to '" + to + "' --source " + Quote(in) + " --dest " + Quote(out) + " --log " +
-                        Quote(out.parent_path() / "log.txt") + " --yes " + extra + " 2>&1 >/dev/null",
-                    err);
+            const fs::path& out, const Args& extra = {}, std::string* err = nullptr) {
+  Args args = {"convert", "--from", from, "--to", to, "--source", PathText(in), "--dest", PathText(out),
+               "--log", PathText(out.parent_path() / "log.txt"), "--yes"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const auto r = test::RunCli(args, DataIn(data));
+  if (err) *err = r.err;
+  return r.status;
 }
 
 // A cart chunk as libsndfile reads it, or a skip where this build has no libsndfile.
@@ -162,7 +171,7 @@ TEST(CliConvert, WideOrbitScottToMediaTouchTakesTheScotDates) {
   WriteFileBytes(dir / "run.ini", "[Settings]\r\nMTdate=dd.mm.yyyy\r\n");
   ASSERT_EQ(Convert(data.path(), "WideOrbit/Scott", "MediaTouch", dir / "in", dir / "mt"), 0);
   ASSERT_EQ(Convert(data.path(), "WideOrbit/Scott", "MediaTouch", dir / "in", dir / "mt2",
-                    "--settings " + Quote(dir / "run.ini")),
+                    Args{"--settings", PathText(dir / "run.ini")}),
             0);
   const struct {
     fs::path file;
@@ -185,7 +194,7 @@ TEST(CliConvert, EncoInBothDirections) {
   for (const char* name : {"10001.wav", "a-cart-rich.wav", "r-scot.wav", "b-plain.wav"}) {
     fs::copy_file(pairs / name, dir / "in" / name);
   }
-  const std::string db = "--database " + Quote(test::FixtureDir() / "enco" / "cuts.dbf");
+  const Args db = {"--database", PathText(test::FixtureDir() / "enco" / "cuts.dbf")};
   std::string err;
   ASSERT_EQ(Convert(data.path(), "ENCO", "CART Chunk", dir / "in", dir / "out", db, &err), 0) << err;
   {
@@ -223,7 +232,7 @@ TEST(CliConvert, EncoInBothDirections) {
   // A file that is no database: the person is told, and every file keeps what it carries.
   WriteFileBytes(dir / "bad.dbf", "not a database at all, only text");
   ASSERT_EQ(Convert(data.path(), "ENCO", "CART Chunk", dir / "in", dir / "bad",
-                    "--database " + Quote(dir / "bad.dbf"), &err),
+                    Args{"--database", PathText(dir / "bad.dbf")}, &err),
             0);
   EXPECT_NE(err.find("[Enco Database] The ENCO database could not be read: the header lengths"),
             std::string::npos)
@@ -253,12 +262,13 @@ TEST(CliConvert, Mp3SourcesAreDecodedAndTheirTagsReachTheRecord) {
   fs::create_directory(dir / "in");
   fs::copy_file(test::CorpusDir() / "mutagen" / "silence-44-s.mp3", dir / "in" / "song.mp3");
   fs::copy_file(test::CorpusDir() / "minimp3" / "l2-fl13.bit", dir / "in" / "layer2.mp3");
-  std::string out;
-  const int status =
-      RunCommand("AIRFOLDEX_DATA=" + Quote(data.path()) + " " + test::CliPath() +
-                     " convert --from MP3 --to 'CART Chunk' --source " + Quote(dir / "in") + " --dest " +
-                     Quote(dir / "out") + " --log " + Quote(dir / "log.txt") + " --yes 2>&1",
-                 &out);
+  test::RunOptions merged = DataIn(data.path());
+  merged.mergeStderr = true;
+  const auto r = test::RunCli({"convert", "--from", "MP3", "--to", "CART Chunk", "--source", PathText(dir / "in"),
+                               "--dest", PathText(dir / "out"), "--log", PathText(dir / "log.txt"), "--yes"},
+                              merged);
+  const int status = r.status;
+  const std::string& out = r.out;
   EXPECT_EQ(status, 1) << out;  // a file failed
   EXPECT_NE(out.find("layer2.mp3: FAILED: Error during the conversion (the stream is MPEG audio Layer II"),
             std::string::npos)
@@ -364,7 +374,7 @@ TEST(CliConvert, XmlSystemsThereAndBack) {
   r.PostTimers[3].Value = 2 * 8000;
   WriteFileBytes(dir / "in" / "song.wav",
                  test::MakeWavWithChunks(1, 8000, 16, RenderCartChunk(r), test::PatternAudio(3 * 16000), ""));
-  const bool python = fs::exists("/usr/bin/python3");
+  const bool python = !test::kWindows && fs::exists("/usr/bin/python3");
   const struct {
     const char* system;
     const char* sidecar;  // beside the WAV, or empty
@@ -427,7 +437,7 @@ TEST(CliConvert, AReportFeedsACsvRunThatBringsTheMetadataBack) {
   for (int i = 0; i <= 8; ++i) flags += "Flag" + std::to_string(i) + "=1\r\n";
   WriteFileBytes(rules, flags);
   std::string err;
-  EXPECT_EQ(Convert(data.path(), "csv", "cart-chunk", dir / "plain", dir / "back", "--settings " + Quote(rules), &err),
+  EXPECT_EQ(Convert(data.path(), "csv", "cart-chunk", dir / "plain", dir / "back", Args{"--settings", PathText(rules)}, &err),
             1);
   EXPECT_NE(err.find("[WARNING!] Record Not Found in .CSV file."), std::string::npos) << err;
   EXPECT_EQ(test::FolderNames(dir / "back"), (std::vector<std::string>{"Song, with comma.wav", "plain.wav"}));
@@ -448,14 +458,18 @@ TEST(CliConvert, AReportFeedsACsvRunThatBringsTheMetadataBack) {
 
 // A list that cannot be read ends the run at once with its reason, instead of failing every file.
 TEST(CliConvert, ACsvListThatCannotBeReadEndsTheRun) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a file that cannot be read needs POSIX permissions";
+#else
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+#endif
   TempDir data, dir;
   fs::create_directory(dir / "in");
   WriteFileBytes(dir / "in" / "a.wav", test::MakePcmWav(test::PatternAudio(1600), 1, 8000));
   WriteFileBytes(dir / "in" / "abc.csv", "SUCCESS,a.wav,a.wav,A,T,,,,,,,\n");
   fs::permissions(dir / "in" / "abc.csv", fs::perms::none);
   std::string err;
-  EXPECT_EQ(Convert(data.path(), "csv", "cart-chunk", dir / "in", dir / "out", "", &err), 2);
+  EXPECT_EQ(Convert(data.path(), "csv", "cart-chunk", dir / "in", dir / "out", {}, &err), 2);
   EXPECT_NE(err.find("The CSV file abc.csv cannot be read (Permission denied)."), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir / "in" / "FAILED"));
 }
@@ -493,6 +507,9 @@ TEST(CliConvert, NamingAndRenamingNameTheWrittenFiles) {
        {{"a.wav", withCart("One", "A1")}, {"b.wav", withCart("Two", "B1")}}, "", {"New A.wav", "b.wav"}, 0},
       {"artist and title, UTF-8", "FileName=1\r\nFilenaming=21\r\nSeparatorD=/-/\r\n",
        {{"a.wav", withCart("Caf\xE9 Sessions", "A1")}}, "", {"Caf\xC3\xA9 Sessions - The Night Crew.wav"}, 0},
+      // Windows refuses ":" in a name (it would name a stream inside another file).
+      {"a cut number with a colon", "RenameCutID=1\r\n", {{"a.wav", withCart("One", "A:1?")}}, "",
+       {test::kWindows ? "A_1_.wav" : "A:1?.wav"}, 0},
       {"a cut number as name stays in the folder", "RenameCutID=1\r\n",
        {{"a.wav", withCart("One", "../up/A1")}}, "", {".._up_A1.wav"}, 0},
       {"a name written twice", "FileName=1\r\nFilenaming=2\r\n",
@@ -513,7 +530,7 @@ TEST(CliConvert, NamingAndRenamingNameTheWrittenFiles) {
     if (*c.macro) WriteFileBytes(in / "MACRO.txt", c.macro);
     WriteFileBytes(dir / "naming.ini", "[Settings]\r\n" + c.settings);
     std::string err;
-    EXPECT_EQ(Convert(data.path(), "cart", "cart-chunk", in, out, "--settings " + Quote(dir / "naming.ini"), &err),
+    EXPECT_EQ(Convert(data.path(), "cart", "cart-chunk", in, out, Args{"--settings", PathText(dir / "naming.ini")}, &err),
               c.status)
         << err;
     EXPECT_EQ(test::FolderNames(out), c.written);
@@ -527,6 +544,49 @@ TEST(CliConvert, NamingAndRenamingNameTheWrittenFiles) {
   }
 }
 
+// Names outside ASCII wherever a person or a file gives one: the folders, the files (WAV and MP3),
+// the results log, the data folder and the FAILED copies keep them whole, on Linux as on Windows.
+TEST(CliConvert, NamesOutsideAsciiArriveWhole) {
+  TempDir dir;
+  const auto at = [](const fs::path& folder, std::string_view utf8) { return folder / test::TextPath(utf8); };
+  const fs::path in = at(dir.path(), "Quelle ü"), out = at(dir.path(), "Ziel 日本");
+  const fs::path data = at(dir.path(), "Daten ß"), log = at(dir.path(), "Bericht é.txt");
+  fs::create_directory(in);
+  WriteFileBytes(at(in, "Café ü.wav"), RichSource());
+  WriteFileBytes(at(in, "日本語.wav"), test::MakePcmWav(test::PatternAudio(1600), 1, 8000));
+  WriteFileBytes(at(in, "Ünlesbar ö.wav"), "not a WAV");
+  const auto r = test::RunCli({"convert", "--from", "cart", "--to", "zetta", "--source", PathText(in), "--dest",
+                               PathText(out), "--log", PathText(log), "--yes"},
+                              DataIn(data));
+  EXPECT_EQ(r.status, 1) << r.out << r.err;  // the file that is no WAV
+  for (const std::string& line : std::vector<std::string>{"Café ü.wav: ok\n", "日本語.wav: ok\n", "Results log: " + PathText(log) + "\n"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  }
+  EXPECT_EQ(test::FolderNames(out), (std::vector<std::string>{"Café ü.wav", "Café ü.xml", "日本語.wav", "日本語.xml"}));
+  const std::string text = ReadFileBytes(log);
+  for (const char* line : {"SUCCESS,Café ü.wav,Café ü.wav,MUS1234,Café Sessions,The Night Crew,",
+                           "SUCCESS,日本語.wav,日本語.wav,", "FAILED,Ünlesbar ö.wav,Ünlesbar ö.wav,"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  EXPECT_EQ(ReadFileBytes(at(in / "FAILED", "Ünlesbar ö.wav")), "not a WAV");
+  EXPECT_TRUE(fs::exists(data / "Airfoldex.INI"));
+
+  // inspect names the file as it was given.
+  const auto inspected = test::RunCli({"inspect", PathText(at(out, "Café ü.wav"))});
+  EXPECT_EQ(inspected.status, 0);
+  EXPECT_EQ(inspected.out.rfind(PathText(at(out, "Café ü.wav")) + "\n", 0), 0u) << inspected.out;
+
+  // An MP3: Tagwell opens it by its UTF-8 name, and the WAV written for it keeps the name.
+  const fs::path mp3In = at(dir.path(), "Chansons");
+  fs::create_directory(mp3In);
+  fs::copy_file(test::CorpusDir() / "mutagen" / "silence-44-s.mp3", at(mp3In, "Chanson é 歌.mp3"));
+  const auto tags = test::RunCli({"tags", PathText(at(mp3In, "Chanson é 歌.mp3")), "--set", "title=Été"});
+  EXPECT_EQ(tags.status, 0) << tags.err;
+  EXPECT_NE(tags.out.find("ID3v2.Title: Été\n"), std::string::npos) << tags.out;
+  EXPECT_EQ(Convert(data, "mp3", "cart-chunk", mp3In, at(dir.path(), "Wellen")), 0);
+  EXPECT_EQ(test::FolderNames(at(dir.path(), "Wellen")), std::vector<std::string>{"Chanson é 歌.wav"});
+}
+
 // A sidecar that cannot be put in place takes its audio with it: neither is left.
 TEST(CliConvert, ASidecarAndItsAudioAppearTogetherOrNotAtAll) {
   TempDir data, dir;
@@ -534,17 +594,24 @@ TEST(CliConvert, ASidecarAndItsAudioAppearTogetherOrNotAtAll) {
   WriteFileBytes(dir / "in" / "song.wav", RichSource());
   fs::create_directories(dir / "out" / "song.xml" / "taken");  // a folder where the sidecar goes
   std::string err;
-  EXPECT_EQ(Convert(data.path(), "CART", "Myriad", dir / "in", dir / "out", "", &err), 1) << err;
+  EXPECT_EQ(Convert(data.path(), "CART", "Myriad", dir / "in", dir / "out", {}, &err), 1) << err;
   EXPECT_EQ(test::FolderNames(dir / "out"), std::vector<std::string>{"song.xml"});
   EXPECT_EQ(test::FolderNames(dir / "out" / "song.xml"), std::vector<std::string>{"taken"});
 }
 
 TEST(CliInspect, JsonCarriesTheAgreedKeys) {
-  if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
   TempDir dir;
   WriteFileBytes(dir / "cafe.wav", RichSource());
-  std::string out;
-  ASSERT_EQ(RunCommand(test::CliPath() + " inspect --json " + Quote(dir / "cafe.wav"), &out), 0) << out;
+  // The text form names what it found and prints the record.
+  const auto text = test::RunCli({"inspect", PathText(dir / "cafe.wav")});
+  ASSERT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("CartFound, ListFound"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Caf\xC3\xA9 Sessions"), std::string::npos) << text.out;
+
+  if (test::kWindows || !fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3 to read the JSON";
+  const auto json = test::RunCli({"inspect", "--json", PathText(dir / "cafe.wav")});
+  const std::string& out = json.out;
+  ASSERT_EQ(json.status, 0) << out;
   WriteFileBytes(dir / "out.json", out);
   const std::string check =
       "import json,sys\n"
@@ -569,11 +636,6 @@ TEST(CliInspect, JsonCarriesTheAgreedKeys) {
                  &result),
       0)
       << result << out;
-
-  // The text form names what it found and prints the record.
-  ASSERT_EQ(RunCommand(test::CliPath() + " inspect " + Quote(dir / "cafe.wav"), &out), 0);
-  EXPECT_NE(out.find("CartFound, ListFound"), std::string::npos) << out;
-  EXPECT_NE(out.find("Caf\xC3\xA9 Sessions"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -13,16 +13,15 @@ using test::ReadFileBytes;
 using test::RunCommand;
 using test::TempDir;
 
-struct CliRun {
-  int status;
-  std::string out;
-};
+using Args = std::vector<std::string>;
+using test::PathText;
 
-CliRun Tags(const std::string& args, bool withStderr = false) {
-  CliRun r;
-  r.status =
-      RunCommand(test::CliPath() + " tags " + args + (withStderr ? "" : " 2>/dev/null"), &r.out, withStderr);
-  return r;
+// airfoldex-cli tags with these arguments; stderr joins stdout when asked.
+test::ProgramRun Tags(Args args, bool withStderr = false) {
+  args.insert(args.begin(), "tags");
+  test::RunOptions options;
+  options.mergeStderr = withStderr;
+  return test::RunCli(args, options);
 }
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
@@ -32,7 +31,7 @@ bool HasLine(const std::string& out, const std::string& line) {
 }
 
 TEST(CliTags, PrintsBothTagsAndTheFrameList) {
-  const auto r = Tags(Quote(CorpusDir() / "mutagen" / "silence-44-s.mp3"));
+  const auto r = Tags({PathText(CorpusDir() / "mutagen" / "silence-44-s.mp3")});
   EXPECT_EQ(r.status, 0);
   for (const char* line :
        {"HasID3v1Tag: True", "ID3v1.Title: Silence", "ID3v1.Track: 2", "ID3v1.Genre: 255",
@@ -40,7 +39,7 @@ TEST(CliTags, PrintsBothTagsAndTheFrameList) {
         "Frame TPE1 1: piman", "Frame TPE1 2: jzig", "Frame TRCK 1: 02/10"}) {
     EXPECT_TRUE(HasLine(r.out, line)) << line << "\n" << r.out;
   }
-  const auto pictures = Tags(Quote(CorpusDir() / "atldotnet" / "id3v2.3_UTF16.mp3"));
+  const auto pictures = Tags({PathText(CorpusDir() / "atldotnet" / "id3v2.3_UTF16.mp3")});
   EXPECT_TRUE(HasLine(pictures.out, "Frame APIC 1: (4719 bytes)")) << pictures.out;
   EXPECT_TRUE(HasLine(pictures.out, "Frame TXXX 2: TEST\\0xxx")) << pictures.out;
 }
@@ -49,9 +48,8 @@ TEST(CliTags, SetWritesBothTagsInUtf8OutAndIn) {
   TempDir dir;
   const fs::path mp3 = dir / "song.mp3";
   fs::copy_file(CorpusDir() / "mutagen" / "no-tags.mp3", mp3);
-  const auto r = Tags(Quote(mp3) +
-                      " --set 'title=Café €' --set artist=이소라 --set album=Alb --set year=2021"
-                      " --set comment=Hi --set genre=rock --set track=3/12");
+  const auto r = Tags({PathText(mp3), "--set", "title=Café €", "--set", "artist=이소라", "--set", "album=Alb", "--set",
+                      "year=2021", "--set", "comment=Hi", "--set", "genre=rock", "--set", "track=3/12"});
   ASSERT_EQ(r.status, 0);
   // ID3v2 keeps every character; ID3v1 holds ISO-8859-1 only.
   for (const char* line :
@@ -61,15 +59,14 @@ TEST(CliTags, SetWritesBothTagsInUtf8OutAndIn) {
         "ID3v2.Genre: 17", "ID3v2.OtherGenreName: Rock", "Frame TCON 1: (17)"}) {
     EXPECT_TRUE(HasLine(r.out, line)) << line << "\n" << r.out;
   }
-  std::string err;
-  RunCommand(test::CliPath() + " tags " + Quote(mp3) + " --set artist=이소라 2>&1 >/dev/null", &err);
+  const std::string err = Tags({PathText(mp3), "--set", "artist=이소라"}).err;
   EXPECT_NE(err.find("warning: the ID3v1 tag holds ISO-8859-1 only; the artist"), std::string::npos) << err;
   // A genre outside the list lives in ID3v2 only.
-  const auto other = Tags(Quote(mp3) + " --set 'genre=Polka Dot'");
+  const auto other = Tags({PathText(mp3), "--set", "genre=Polka Dot"});
   EXPECT_TRUE(HasLine(other.out, "ID3v1.Genre: 255")) << other.out;
   EXPECT_TRUE(HasLine(other.out, "ID3v2.Genre: 255")) << other.out;
   EXPECT_TRUE(HasLine(other.out, "ID3v2.OtherGenreName: Polka Dot")) << other.out;
-  EXPECT_EQ(Tags(Quote(mp3)).out, other.out);
+  EXPECT_EQ(Tags({PathText(mp3)}).out, other.out);
 }
 
 TEST(CliTags, RefusesBadRequestsAndReportsTagwellErrors) {
@@ -77,14 +74,14 @@ TEST(CliTags, RefusesBadRequestsAndReportsTagwellErrors) {
   const fs::path mp3 = dir / "song.mp3";
   fs::copy_file(CorpusDir() / "mutagen" / "no-tags.mp3", mp3);
   const std::string original = ReadFileBytes(mp3);
-  for (const std::string& args :
-       {std::string(), Quote(mp3) + " --set colour=red", Quote(mp3) + " --set title",
-        Quote(mp3) + " --set track=x", Quote(mp3) + " --set"}) {
-    EXPECT_EQ(Tags(args).status, 2) << args;
+  const std::string m = PathText(mp3);
+  for (const Args& args : {Args{}, Args{m, "--set", "colour=red"}, Args{m, "--set", "title"},
+                           Args{m, "--set", "track=x"}, Args{m, "--set"}}) {
+    EXPECT_EQ(Tags(args).status, 2) << (args.empty() ? "" : args.back());
   }
   EXPECT_EQ(ReadFileBytes(mp3), original);
 
-  const auto missing = Tags(Quote(dir / "missing.mp3"), true);
+  const auto missing = Tags({PathText(dir / "missing.mp3")}, true);
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.out.find("[Tagwell.cMP3ID3v1] Error 53: File not found"), std::string::npos)
       << missing.out;
@@ -132,7 +129,7 @@ TEST(CliTags, RegressionADamagedTagNeverHidesTheAudio) {
   test::WriteFileBytes(mp3, DamagedTag(body) + audio);
   const std::string before = Decoded(mp3);
   ASSERT_FALSE(before.empty());
-  const auto r = Tags(Quote(mp3) + " --set title=New", true);
+  const auto r = Tags({PathText(mp3), "--set", "title=New"}, true);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(HasLine(r.out, "ID3v2.Title: New")) << r.out;
   EXPECT_EQ(Decoded(mp3), before);
@@ -152,7 +149,7 @@ TEST(CliTags, RegressionADamagedTagNeverHidesTheAudio) {
       const fs::path m = dir / "mutated.mp3";
       test::WriteFileBytes(m, mutated);
       const std::string decoded = Decoded(m);
-      Tags(Quote(m) + " --set title=New --set artist=Someone");
+      Tags({PathText(m), "--set", "title=New", "--set", "artist=Someone"});
       EXPECT_TRUE(Decoded(m) == decoded);
     }
   }
@@ -161,7 +158,7 @@ TEST(CliTags, RegressionADamagedTagNeverHidesTheAudio) {
   const fs::path unclear = dir / "unclear.mp3";
   test::WriteFileBytes(unclear, DamagedTag(50000) + std::string(50030, 'A') + audio);
   const std::string original = ReadFileBytes(unclear);
-  const auto refused = Tags(Quote(unclear) + " --set title=New", true);
+  const auto refused = Tags({PathText(unclear), "--set", "title=New"}, true);
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.out.find("is damaged and where it ends is unclear"), std::string::npos) << refused.out;
   EXPECT_EQ(ReadFileBytes(unclear), original);
@@ -181,7 +178,7 @@ TEST(CliTags, RegressionOnlyFilesWithMpegAudioAreWritten) {
   };
   for (const auto& [name, bytes] : files) {
     test::WriteFileBytes(dir / name, bytes);
-    const auto r = Tags(Quote(dir / name) + " --set title=X", true);
+    const auto r = Tags({PathText(dir / name), "--set", "title=X"}, true);
     EXPECT_EQ(r.status, 1) << name;
     EXPECT_NE(r.out.find("is not a valid MP3 file."), std::string::npos) << name << r.out;
     EXPECT_EQ(ReadFileBytes(dir / name), bytes) << name;
@@ -190,6 +187,7 @@ TEST(CliTags, RegressionOnlyFilesWithMpegAudioAreWritten) {
 
 // Both tags or neither: a disk with no room left fails the update before either tag is written.
 TEST(CliTags, RegressionAnUpdateIsAllOrNothing) {
+  if (test::kWindows) GTEST_SKIP() << "a small file system to fill needs mount (Linux)";
   TempDir dir;
   const fs::path full = dir / "full";
   fs::create_directory(full);
@@ -204,7 +202,7 @@ TEST(CliTags, RegressionAnUpdateIsAllOrNothing) {
   fs::copy_file(CorpusDir() / "mutagen" / "silence-44-s.mp3", mp3);  // its tag has room for a title
   RunCommand("dd if=/dev/zero of=" + Quote(full / "filler") + " bs=4k 2>/dev/null");
   const std::string original = ReadFileBytes(mp3);
-  const auto r = Tags(Quote(mp3) + " --set title=Changed --set comment=Both", true);
+  const auto r = Tags({PathText(mp3), "--set", "title=Changed", "--set", "comment=Both"}, true);
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(ReadFileBytes(mp3), original);
 }

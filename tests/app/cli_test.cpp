@@ -1,11 +1,15 @@
 // End-to-end runs of airfoldex-cli as a person or a script would start it.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdio>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "riff/bytes.h"
 #include "riff/wav.h"
@@ -15,14 +19,24 @@ namespace airfoldex {
 namespace {
 
 namespace fs = std::filesystem;
+using test::PathText;
 using test::ReadFileBytes;
 using test::RunCommand;
 using test::TempDir;
 using test::WriteFileBytes;
+using Args = std::vector<std::string>;
 
 std::string Cli() { return test::CliPath(); }
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+Args operator+(Args a, const Args& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The data folder of a run.
+test::RunOptions DataIn(const fs::path& data) { return {{{"AIRFOLDEX_DATA", PathText(data)}}}; }
 
 std::string LastLine(const std::string& text) {
   auto end = text.find_last_not_of('\n');
@@ -32,21 +46,11 @@ std::string LastLine(const std::string& text) {
                      end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
-struct CliRun {
-  int status;
-  std::string out;
-};
-
-CliRun RunCli(const TempDir& data, const std::string& args) {
-  CliRun r;
-  r.status =
-      RunCommand("AIRFOLDEX_DATA=" + Quote(data.path()) + " " + Cli() + " " + args + " 2>/dev/null", &r.out);
-  return r;
-}
+test::ProgramRun RunCli(const TempDir& data, const Args& args) { return test::RunCli(args, DataIn(data.path())); }
 
 TEST(Cli, FormatsPrintsBothListsInCatalogueOrder) {
   TempDir data;
-  const auto r = RunCli(data, "formats");
+  const auto r = RunCli(data, {"formats"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "FROM 0 12 MP3");
   EXPECT_NE(r.out.find("\nFROM 22 18 Use CSV file to populate Meta-Data\nTO 0 13 WAV/PCM\n"),
@@ -54,9 +58,7 @@ TEST(Cli, FormatsPrintsBothListsInCatalogueOrder) {
   EXPECT_EQ(LastLine(r.out), "TO 20 18 Generate Report Only");
 
   // Every entry is read and written by this version: nothing to name on stderr.
-  std::string err;
-  ASSERT_EQ(RunCommand(Cli() + " formats 2>&1 >/dev/null", &err), 0);
-  EXPECT_EQ(err, "");
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(Cli, ConvertsAFolderAndReportsFailuresThroughItsExitStatus) {
@@ -67,14 +69,18 @@ TEST(Cli, ConvertsAFolderAndReportsFailuresThroughItsExitStatus) {
   WriteFileBytes(src / "good.wav", test::MakePcmWav(audio, 1, 22050, 8));
   WriteFileBytes(src / "fake.wav", "ID3 this is an mp3 in disguise");
   WriteFileBytes(src / "zero.wav", "");
-  WriteFileBytes(src / "line\nbreak.wav", test::MakePcmWav(audio, 1, 22050, 8));
+  // Windows allows no control characters in names.
+  if (!test::kWindows) WriteFileBytes(src / "line\nbreak.wav", test::MakePcmWav(audio, 1, 22050, 8));
 
-  const auto r = RunCli(data, "convert --from 'WAV/PCM' --to 'WAV/PCM' --source " + Quote(src) + " --dest " +
-                                  Quote(dst) + " --log " + Quote(log) + " --yes");
+  const auto r = RunCli(data, {"convert", "--from", "WAV/PCM", "--to", "WAV/PCM", "--source", PathText(src),
+                              "--dest", PathText(dst), "--log", PathText(log), "--yes"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(LastLine(r.out), "Job Completed! Files Passed: 2 Failures: 2");
+  EXPECT_EQ(LastLine(r.out), test::kWindows ? "Job Completed! Files Passed: 1 Failures: 2"
+                                            : "Job Completed! Files Passed: 2 Failures: 2");
   // One line per file on the terminal too, whatever its name holds.
-  EXPECT_NE(r.out.find("\nline?break.wav: ok\n"), std::string::npos) << r.out;
+  if (!test::kWindows) {
+    EXPECT_NE(r.out.find("\nline?break.wav: ok\n"), std::string::npos) << r.out;
+  }
 
   const std::string logText = ReadFileBytes(log);
   // The request's empty line, then one line per file, then the job's empty line.
@@ -101,23 +107,20 @@ TEST(Cli, NamesAreTakenInAnyFormAndANearMissIsNamed) {
   TempDir data, dir;
   fs::create_directory(dir / "in");
   WriteFileBytes(dir / "in" / "a.wav", test::MakePcmWav("abcd"));
-  const std::string folders =
-      " --source " + Quote(dir / "in") + " --log " + Quote(dir / "log.txt") + " --yes";
+  const Args folders = {"--source", PathText(dir / "in"), "--log", PathText(dir / "log.txt"), "--yes"};
   int run = 0;
-  for (const std::string names : {"--from cart --to cart-chunk", "--from=CART --to='CART Chunk'",
-                                  "--from Cart --to=cartchunk", "--from wav/pcm --to PLAYITLIVE"}) {
+  for (const Args& names : {Args{"--from", "cart", "--to", "cart-chunk"}, Args{"--from=CART", "--to=CART Chunk"},
+                            Args{"--from", "Cart", "--to=cartchunk"}, Args{"--from", "wav/pcm", "--to", "PLAYITLIVE"}}) {
     const auto r =
-        RunCli(data, "convert " + names + folders + " --dest " + Quote(dir / std::to_string(run++)));
-    EXPECT_EQ(r.status, 0) << names << r.out;
+        RunCli(data, Args{"convert"} + names + folders + Args{"--dest", PathText(dir / std::to_string(run++))});
+    EXPECT_EQ(r.status, 0) << names[0] << " " << names[1] << r.out;
   }
-  std::string err;
-  const int status = RunCommand(
-      Cli() + " convert --from carts --to wav" + folders + " --dest " + Quote(dir / "x") + " 2>&1 >/dev/null",
-      &err);
-  EXPECT_EQ(status, 2);
-  EXPECT_NE(err.find("Unknown FROM system \"carts\". Did you mean \"cart\" (CART)?"), std::string::npos)
-      << err;
-  EXPECT_NE(err.find("Usage: airfoldex-cli convert"), std::string::npos) << err;
+  const auto r = RunCli(data, Args{"convert", "--from", "carts", "--to", "wav"} + folders +
+                                  Args{"--dest", PathText(dir / "x")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("Unknown FROM system \"carts\". Did you mean \"cart\" (CART)?"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Usage: airfoldex-cli convert"), std::string::npos) << r.err;
 }
 
 // What a person gets wrong on the command line ends with a message and the usage, exit 2, and no
@@ -126,43 +129,44 @@ TEST(Cli, RequestsThatCannotRunAreRefusedWithTheirReason) {
   TempDir data, dir;
   fs::create_directory(dir / "in");
   WriteFileBytes(dir / "in" / "a.wav", test::MakePcmWav("abcd"));
-  const std::string in = " --source " + Quote(dir / "in");
-  const std::string out = " --dest " + Quote(dir / "out");
-  const std::string log = " --log " + Quote(dir / "log.txt");
+  const Args in = {"--source", PathText(dir / "in")};
+  const Args out = {"--dest", PathText(dir / "out")};
+  const Args log = {"--log", PathText(dir / "log.txt")};
+  const Args cartToWav = {"convert", "--from", "cart", "--to", "wav"};
   struct Case {
-    std::string args;
+    Args args;
     std::string message;  // on stderr, or the last line on stdout
   };
   const Case cases[] = {
-      {"convert --to wav" + in + out,
+      {Args{"convert", "--to", "wav"} + in + out,
        "convert needs --from NAME (or a settings file that holds FormatFrom)."},
-      {"convert --from cart" + in + out, "convert needs --to NAME (or a settings file that holds FormatTo)."},
-      {"convert --from cart --to wav" + out,
-       "convert needs --source DIR (or a settings file that holds Source)."},
-      {"convert --from cart --to wav" + in,
-       "convert needs --dest DIR (or a settings file that holds Destination)."},
-      {"convert --from cart --to wav --source " + Quote(dir / "nope") + out + log,
-       "Source folder does not exist: " + (dir / "nope").string()},
-      {"convert --from cart --to wav" + in + out + log,
-       "Destination folder does not exist: " + (dir / "out").string() + " (--yes creates it)"},
-      {"convert --from cart --to wav" + in + out + " --settings " + Quote(dir / "none.ini"),
-       "Settings file not found: " + (dir / "none.ini").string()},
-      {"convert --bogus", "Unknown option \"--bogus\"."},
-      {"convert --from", "Option --from needs a value (NAME)."},
-      {"convert --yes=1", "Option --yes takes no value."},
-      {"convert stray", "Unexpected argument \"stray\"."},
-      {"inspect --bogus x.wav", "Unknown option \"--bogus\"."},
-      {"inspect", "inspect needs at least one file."},
-      {"tags -x song.mp3", "Unknown option \"-x\"."},
-      {"formats extra", "formats takes no arguments."},
-      {"frobnicate", "unknown command \"frobnicate\""},
+      {Args{"convert", "--from", "cart"} + in + out,
+       "convert needs --to NAME (or a settings file that holds FormatTo)."},
+      {cartToWav + out, "convert needs --source DIR (or a settings file that holds Source)."},
+      {cartToWav + in, "convert needs --dest DIR (or a settings file that holds Destination)."},
+      {cartToWav + Args{"--source", PathText(dir / "nope")} + out + log,
+       "Source folder does not exist: " + PathText(dir / "nope")},
+      {cartToWav + in + out + log,
+       "Destination folder does not exist: " + PathText(dir / "out") + " (--yes creates it)"},
+      {cartToWav + in + out + Args{"--settings", PathText(dir / "none.ini")},
+       "Settings file not found: " + PathText(dir / "none.ini")},
+      {{"convert", "--bogus"}, "Unknown option \"--bogus\"."},
+      {{"convert", "--from"}, "Option --from needs a value (NAME)."},
+      {{"convert", "--yes=1"}, "Option --yes takes no value."},
+      {{"convert", "stray"}, "Unexpected argument \"stray\"."},
+      {{"inspect", "--bogus", "x.wav"}, "Unknown option \"--bogus\"."},
+      {{"inspect"}, "inspect needs at least one file."},
+      {{"tags", "-x", "song.mp3"}, "Unknown option \"-x\"."},
+      {{"formats", "extra"}, "formats takes no arguments."},
+      {{"frobnicate"}, "unknown command \"frobnicate\""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args);
-    std::string all;
-    const int status =
-        RunCommand("AIRFOLDEX_DATA=" + Quote(data.path()) + " " + Cli() + " " + c.args + " 2>&1", &all);
-    EXPECT_EQ(status, 2);
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    auto options = DataIn(data.path());
+    options.mergeStderr = true;
+    const auto r = test::RunCli(c.args, options);
+    const std::string& all = r.out;
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(all.find(c.message), std::string::npos) << all;
     EXPECT_EQ(all.find("Job Completed!"), std::string::npos) << all;
     EXPECT_FALSE(fs::exists(dir / "out"));
@@ -170,16 +174,17 @@ TEST(Cli, RequestsThatCannotRunAreRefusedWithTheirReason) {
 }
 
 TEST(Cli, EveryCommandHasHelpAndTheProgramItsVersion) {
-  for (const std::string args : {"--help", "-h", "help", "convert --help", "convert -h", "help convert",
-                                 "formats --help", "inspect -h", "tags -h", "--script --help"}) {
-    std::string out;
-    EXPECT_EQ(RunCommand(Cli() + " " + args, &out), 0) << args;
-    EXPECT_EQ(out.rfind("Usage: airfoldex-cli ", 0), 0u) << args << "\n" << out;
-    EXPECT_NE(out.find("Example:"), std::string::npos) << args << "\n" << out;
+  for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"help"}, Args{"convert", "--help"},
+                           Args{"convert", "-h"}, Args{"help", "convert"}, Args{"formats", "--help"},
+                           Args{"inspect", "-h"}, Args{"tags", "-h"}, Args{"--script", "--help"}}) {
+    const auto r = test::RunCli(args);
+    EXPECT_EQ(r.status, 0) << args[0];
+    EXPECT_EQ(r.out.rfind("Usage: airfoldex-cli ", 0), 0u) << args[0] << "\n" << r.out;
+    EXPECT_NE(r.out.find("Example:"), std::string::npos) << args[0] << "\n" << r.out;
   }
-  std::string version;
-  EXPECT_EQ(RunCommand(Cli() + " --version", &version), 0);
-  EXPECT_EQ(version.rfind("airfoldex-cli 0.", 0), 0u) << version;
+  const auto version = test::RunCli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("airfoldex-cli 0.", 0), 0u) << version.out;
 }
 
 TEST(Cli, OneLinePerFileTheLogPathAndOneSummary) {
@@ -189,30 +194,28 @@ TEST(Cli, OneLinePerFileTheLogPathAndOneSummary) {
   WriteFileBytes(src / "a.mts", test::MakePcmWav("abcd"));  // listed for the CSV source only
   WriteFileBytes(src / "b.wav", test::MakePcmWav("abcd"));
   WriteFileBytes(src / "c.wav", "This text file is not a WAV at all.");
-  const std::string base = "convert --from cart --to cart-chunk --source " + Quote(src) + " --log " +
-                           Quote(dir / "log.txt") + " --yes --dest " + Quote(dir / "out");
+  const Args base = {"convert", "--from", "cart", "--to", "cart-chunk", "--source", PathText(src),
+                     "--log", PathText(dir / "log.txt"), "--yes", "--dest", PathText(dir / "out")};
   // Per-file problems are reported whatever ErrorStops says; it governs message boxes only.
   WriteFileBytes(dir / "quiet-boxes.ini", "[Settings]\r\nErrorStops=1\r\n");
-  std::string out, err;
-  ASSERT_EQ(RunCommand("AIRFOLDEX_DATA=" + Quote(data.path()) + " " + Cli() + " " + base + " --settings " +
-                           Quote(dir / "quiet-boxes.ini") + " 2>" + Quote(dir / "err.txt"),
-                       &out),
-            1);
-  err = ReadFileBytes(dir / "err.txt");
+  const auto run = RunCli(data, base + Args{"--settings", PathText(dir / "quiet-boxes.ini")});
+  ASSERT_EQ(run.status, 1);
+  const std::string& out = run.out;
+  const std::string& err = run.err;
   EXPECT_EQ(out,
             "b.wav: ok\n"
             "c.wav: FAILED: Can't identify WAV file. (the file does not start with a RIFF WAVE header)\n"
             "Results log: " +
-                (dir / "log.txt").string() +
+                PathText(dir / "log.txt") +
                 "\n"
                 "Job Completed! Files Passed: 1 Failures: 1\n");
   EXPECT_EQ(err.find("Job Completed!"), std::string::npos) << err;
   EXPECT_EQ(err.find("Can't identify"), std::string::npos) << "no box with ErrorStops=1: " << err;
 
-  auto r = RunCli(data, base + " -q");
+  auto r = RunCli(data, base + Args{"-q"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Job Completed! Files Passed: 1 Failures: 1\n");
-  r = RunCli(data, base + " --verbose");
+  r = RunCli(data, base + Args{"--verbose"});
   EXPECT_NE(r.out.find("c.wav: FAILED: Can't identify WAV file. (the file does not start with a RIFF WAVE "
                        "header)\n  note: not-riff: the file does not start with a RIFF WAVE header\n"),
             std::string::npos)
@@ -221,6 +224,9 @@ TEST(Cli, OneLinePerFileTheLogPathAndOneSummary) {
 
 // Ctrl-C stops the job after the current file, says how far it got, and exits 130.
 TEST(Cli, CtrlCStopsAfterTheCurrentFileWithAnHonestSummary) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Ctrl-C reaches a console's process group, which a test under wine has none of";
+#else
   TempDir data, dir;
   const fs::path src = dir / "in";
   fs::create_directory(src);
@@ -249,47 +255,64 @@ TEST(Cli, CtrlCStopsAfterTheCurrentFileWithAnHonestSummary) {
   int converted = 0;
   for (const auto& e : fs::directory_iterator(dir / "out")) converted += e.path().extension() == ".wav";
   EXPECT_LT(converted, kFiles);
+#endif
 }
 
 TEST(Cli, JsonOutputsAreOneDocumentAndAMissingFileIsNamedSo) {
-  if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
   TempDir dir;
   WriteFileBytes(dir / "a.wav", test::MakePcmWav("abcd"));
-  const std::string check = "/usr/bin/python3 -c 'import json,sys; d=json.load(sys.stdin); print(";
-  std::string out;
-  EXPECT_EQ(RunCommand(Cli() + " inspect --json " + Quote(dir / "a.wav") + " " + Quote(dir / "a.wav") +
-                           " | " + check + "len(d), d[1][\"flags\"][\"WavIdentified\"])'",
-                       &out),
-            0);
-  EXPECT_EQ(out, "2 True\n");
-  EXPECT_EQ(RunCommand(Cli() + " formats --json | " + check +
-                           "d[\"to\"][20][\"name\"], d[\"from\"][3][\"available\"])'",
-                       &out),
-            0);
-  EXPECT_EQ(out, "report True\n");
-  EXPECT_EQ(RunCommand(Cli() + " tags --json " + Quote(test::CorpusDir() / "mutagen" / "silence-44-s.mp3") +
-                           " | " + check + "d[\"id3v2\"][\"title\"], d[\"id3v1\"][\"present\"])'",
-                       &out),
-            0);
-  EXPECT_EQ(out, "Silence True\n");
+  // Python's own JSON reader judges the documents, where this system has it.
+  const bool python = !test::kWindows && fs::exists("/usr/bin/python3");
+  const auto check = [&](const Args& args, const std::string& expression) {
+    const auto r = test::RunCli(args);
+    EXPECT_EQ(r.status, 0) << args[0];
+    if (!python) return std::string("(not checked)");
+    WriteFileBytes(dir / "out.json", r.out);
+    const auto p = test::RunProgram({"/usr/bin/python3", "-c",
+                                     "import json,sys; d=json.load(open(sys.argv[1])); print(" + expression + ")",
+                                     PathText(dir / "out.json")});
+    EXPECT_EQ(p.status, 0) << p.err;
+    return p.out;
+  };
+  const std::string a = PathText(dir / "a.wav");
+  const auto inspected = check({"inspect", "--json", a, a}, "len(d), d[1][\"flags\"][\"WavIdentified\"]");
+  const auto formats = check({"formats", "--json"}, "d[\"to\"][20][\"name\"], d[\"from\"][3][\"available\"]");
+  const auto tags = check({"tags", "--json", PathText(test::CorpusDir() / "mutagen" / "silence-44-s.mp3")},
+                          "d[\"id3v2\"][\"title\"], d[\"id3v1\"][\"present\"]");
+  if (python) {
+    EXPECT_EQ(inspected, "2 True\n");
+    EXPECT_EQ(formats, "report True\n");
+    EXPECT_EQ(tags, "Silence True\n");
+  }
 
-  std::string err;
-  EXPECT_EQ(RunCommand(Cli() + " inspect " + Quote(dir / "missing.wav") + " 2>&1", &err), 1);
-  EXPECT_EQ(err, (dir / "missing.wav").string() + ": No such file\n");
+  test::RunOptions merged;
+  merged.mergeStderr = true;
+  const auto missing = test::RunCli({"inspect", PathText(dir / "missing.wav")}, merged);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, PathText(dir / "missing.wav") + ": No such file\n");
 
-  const auto formats = RunCommand(Cli() + " formats --long", &out);
-  EXPECT_EQ(formats, 0);
-  EXPECT_NE(out.find("TO   20 18  report           available     Generate Report Only\n"), std::string::npos)
-      << out;
+  const auto r = test::RunCli({"formats", "--long"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("TO   20 18  report           available     Generate Report Only\n"), std::string::npos)
+      << r.out;
 }
 
 // On a terminal the progress line shows the file and the time left; piped, nothing but the lines.
 TEST(Cli, ProgressWithTheTimeLeftOnATerminalOnly) {
-  if (!test::HaveProgram("script")) GTEST_SKIP() << "script (util-linux) is not installed";
   TempDir data, dir;
   fs::create_directory(dir / "in");
   for (const char* name : {"a.wav", "b.wav", "c.wav"})
     WriteFileBytes(dir / "in" / name, test::MakePcmWav("abcd"));
+  test::RunOptions merged = DataIn(data.path());
+  merged.mergeStderr = true;
+  const auto piped = test::RunCli({"convert", "--from", "wav", "--to", "cart-chunk", "--source", PathText(dir / "in"),
+                                   "--dest", PathText(dir / "out2"), "--log", PathText(dir / "log.txt"), "--yes"},
+                                  merged);
+  ASSERT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out.find("ETA"), std::string::npos) << piped.out;
+
+  // A terminal of its own through script (util-linux).
+  if (!test::HaveProgram("script")) GTEST_SKIP() << "script (util-linux) is not installed";
   const std::string convert = "AIRFOLDEX_DATA=" + data.path().string() + " " + Cli() +
                               " convert --from wav --to cart-chunk --source " + (dir / "in").string() +
                               " --dest " + (dir / "out").string() + " --log " + (dir / "log.txt").string() +
@@ -297,9 +320,6 @@ TEST(Cli, ProgressWithTheTimeLeftOnATerminalOnly) {
   std::string terminal;
   ASSERT_EQ(RunCommand("script -qec " + Quote(convert) + " /dev/null", &terminal), 0);
   EXPECT_NE(terminal.find("[2/3] b.wav ETA "), std::string::npos) << terminal;
-  std::string piped;
-  ASSERT_EQ(RunCommand(convert + " --dest " + (dir / "out2").string() + " 2>&1", &piped), 0);
-  EXPECT_EQ(piped.find("ETA"), std::string::npos) << piped;
 }
 
 TEST(Cli, KeepChunksKeepsWhatNoSystemDefines) {
@@ -312,10 +332,10 @@ TEST(Cli, KeepChunksKeepsWhatNoSystemDefines) {
   bext.EndChunk(at);
   WriteFileBytes(dir / "in" / "a.wav",
                  test::MakeWavWithChunks(1, 8000, 16, bext.data(), test::PatternAudio(800), ""));
-  const std::string base = "convert --from wav --to cart-chunk --source " + Quote(dir / "in") + " --log " +
-                           Quote(dir / "log.txt") + " --yes --dest ";
-  ASSERT_EQ(RunCli(data, base + Quote(dir / "plain")).status, 0);
-  ASSERT_EQ(RunCli(data, base + Quote(dir / "kept") + " --keep-chunks").status, 0);
+  const Args base = {"convert", "--from", "wav", "--to", "cart-chunk", "--source", PathText(dir / "in"),
+                     "--log", PathText(dir / "log.txt"), "--yes", "--dest"};
+  ASSERT_EQ(RunCli(data, base + Args{PathText(dir / "plain")}).status, 0);
+  ASSERT_EQ(RunCli(data, base + Args{PathText(dir / "kept"), "--keep-chunks"}).status, 0);
   const auto chunks = [&](const fs::path& file) {
     std::string ids;
     for (const auto& c : WalkChunks(SourceFile(file), nullptr)) ids += c.id + " ";
@@ -329,6 +349,7 @@ TEST(Cli, KeepChunksKeepsWhatNoSystemDefines) {
 // copies no source into FAILED and leaves no half-written file behind: for WAV sources and for MP3
 // sources, whose decoded audio goes to the destination folder first.
 TEST(Cli, RegressionAFullDestinationStopsTheJobAndBlamesNoSource) {
+  if (test::kWindows) GTEST_SKIP() << "a small file system to fill needs mount (Linux)";
   TempDir data, dir;
   const fs::path full = dir / "full";
   fs::create_directory(full);
@@ -351,8 +372,8 @@ TEST(Cli, RegressionAFullDestinationStopsTheJobAndBlamesNoSource) {
         fs::copy_file(test::CorpusDir() / "mutagen" / "silence-44-s.mp3", file);  // 700 KB decoded
       }
     }
-    const auto r = RunCli(data, "convert --from " + from + " --to cart-chunk --source " + Quote(in) +
-                                    " --dest " + Quote(full) + " --log " + Quote(dir / "log.txt"));
+    const auto r = RunCli(data, {"convert", "--from", from, "--to", "cart-chunk", "--source", PathText(in), "--dest",
+                                 PathText(full), "--log", PathText(dir / "log.txt")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("The destination cannot be written (cannot "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("No space left on device). The job stops."), std::string::npos) << r.out;
@@ -365,15 +386,22 @@ TEST(Cli, RegressionAFullDestinationStopsTheJobAndBlamesNoSource) {
 // What is not a regular file is refused at once: a named pipe would otherwise wait for a writer.
 TEST(Cli, RegressionInspectAndTagsRefuseWhatIsNoFile) {
   TempDir dir;
-  ASSERT_EQ(mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
   fs::create_directory(dir / "folder.mp3");
-  for (const std::string& args : {"inspect " + Quote(dir / "pipe.wav"), "tags " + Quote(dir / "pipe.wav"),
-                                  "tags " + Quote(dir / "folder.mp3")}) {
-    std::string out;
-    EXPECT_EQ(RunCommand("timeout 10 " + Cli() + " " + args + " 2>&1", &out), 1) << args << out;
-    EXPECT_TRUE(out.find("not a regular file") != std::string::npos ||
-                out.find("Path/File access error") != std::string::npos)
-        << args << out;
+  std::vector<Args> cases = {{"tags", PathText(dir / "folder.mp3")}};
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+  cases.push_back({"inspect", PathText(dir / "pipe.wav")});
+  cases.push_back({"tags", PathText(dir / "pipe.wav")});
+#endif
+  for (const Args& args : cases) {
+    test::RunOptions options;
+    options.mergeStderr = true;
+    options.timeout = std::chrono::seconds(10);
+    const auto r = test::RunCli(args, options);
+    EXPECT_EQ(r.status, 1) << args[0] << " " << args[1] << r.out;
+    EXPECT_TRUE(r.out.find("not a regular file") != std::string::npos ||
+                r.out.find("Path/File access error") != std::string::npos)
+        << args[1] << r.out;
   }
 }
 
@@ -384,16 +412,13 @@ TEST(Cli, ASettingsFileMayHoldTheRequestAndIsNeverWritten) {
   WriteFileBytes(dir / "in" / "bad.wav", "nope");
   const fs::path ini = dir / "run.ini";
   const std::string settings =
-      "[Settings]\r\nLog=" + (dir / "from-ini.txt").string() +
-      "\r\nErrorStops=0\r\nFormatFrom=6\r\nFormatTo=0\r\nSource=" + (dir / "in").string() +
-      "\r\nDestination=" + (dir / "out").string() + "\r\n";
+      "[Settings]\r\nLog=" + PathText(dir / "from-ini.txt") +
+      "\r\nErrorStops=0\r\nFormatFrom=6\r\nFormatTo=0\r\nSource=" + PathText(dir / "in") +
+      "\r\nDestination=" + PathText(dir / "out") + "\r\n";
   WriteFileBytes(ini, settings);
-  std::string err;
-  const int status = RunCommand(
-      "AIRFOLDEX_DATA=" + Quote(data.path()) + " " + Cli() + " convert --settings " + Quote(ini) + " 2>&1",
-      &err);
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(err.find("[WARNING!] Can't identify WAV file."), std::string::npos) << err;  // ErrorStops=0
+  const auto r = RunCli(data, {"convert", "--settings", PathText(ini)});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("[WARNING!] Can't identify WAV file."), std::string::npos) << r.err;  // ErrorStops=0
   EXPECT_NE(ReadFileBytes(dir / "from-ini.txt").find("FAILED,bad.wav"), std::string::npos);
   EXPECT_EQ(ReadFileBytes(ini), settings);
 }
@@ -403,40 +428,40 @@ TEST(Cli, FirstStartCreatesTheDataFolderFromTheTemplateAndAConversionLeavesItAlo
   const fs::path data = root / "fresh";
   fs::create_directory(dir / "in");
   WriteFileBytes(dir / "in" / "a.wav", test::MakePcmWav("abcd"));
-  std::string out;
-  const int status = RunCommand("AIRFOLDEX_DATA=" + Quote(data) + " " + Cli() +
-                                    " convert --from CART --to wav" + " --source " + Quote(dir / "in") +
-                                    " --dest " + Quote(dir / "out") + " --yes 2>/dev/null",
-                                &out);
-  EXPECT_EQ(status, 0);
+  const auto r = test::RunCli({"convert", "--from", "CART", "--to", "wav", "--source", PathText(dir / "in"),
+                               "--dest", PathText(dir / "out"), "--yes"},
+                              DataIn(data));
+  const std::string& out = r.out;
+  EXPECT_EQ(r.status, 0);
   const std::string ini = ReadFileBytes(data / "Airfoldex.INI");
   EXPECT_EQ(ini, ReadFileBytes(fs::path(Cli()).parent_path() / "Airfoldex.INI"));
   // The log defaults to the data folder.
   EXPECT_NE(ReadFileBytes(data / "Airfoldex.log").find("SUCCESS,a.wav"), std::string::npos);
-  EXPECT_NE(out.find("Results log: " + (data / "Airfoldex.log").string() + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Results log: " + PathText(data / "Airfoldex.log") + "\n"), std::string::npos) << out;
 }
 
 TEST(Cli, RefusalsOfTheConvertButtonExitWithTwo) {
   TempDir data, dir;
   fs::create_directory(dir / "in");
   WriteFileBytes(dir / "in" / "a.wav", test::MakePcmWav("abcd"));
-  const std::string folders = " --source " + Quote(dir / "in") + " --log " + Quote(dir / "log.txt");
+  const Args folders = {"--source", PathText(dir / "in"), "--log", PathText(dir / "log.txt")};
   struct Case {
-    std::string args, lastLine;
+    Args args;
+    std::string lastLine;
   };
   const Case cases[] = {
-      {"--from DJB --to DJB" + folders + " --dest " + Quote(dir / "out"),
+      {Args{"--from", "DJB", "--to", "DJB"} + folders + Args{"--dest", PathText(dir / "out")},
        "You haved picked the same TO and FROM formats."},
-      {"--from CART --to 'WAV/PCM'" + folders + " --dest " + Quote(dir / "." / "in" / ""),
+      {Args{"--from", "CART", "--to", "WAV/PCM"} + folders + Args{"--dest", PathText(dir / "." / "in" / "")},
        "Source Folder and Destination Folders can't be the same. Please select two different folder."},
-      {"--from CART --to 'WAV/PCM' --source " + Quote(dir / "in") + " --dest " + Quote(dir / "out") +
-           " --log " + Quote(dir / "missing" / "log.txt"),
+      {Args{"--from", "CART", "--to", "WAV/PCM", "--source", PathText(dir / "in"), "--dest", PathText(dir / "out"),
+            "--log", PathText(dir / "missing" / "log.txt")},
        "Please enter a correct 'Results Log' path and filename."},
   };
   for (const auto& c : cases) {
-    const auto r = RunCli(data, "convert " + c.args);
-    EXPECT_EQ(r.status, 2) << c.args;
-    EXPECT_EQ(LastLine(r.out), c.lastLine) << c.args;
+    const auto r = RunCli(data, Args{"convert"} + c.args);
+    EXPECT_EQ(r.status, 2) << c.lastLine;
+    EXPECT_EQ(LastLine(r.out), c.lastLine);
     EXPECT_FALSE(fs::exists(dir / "out" / "a.wav"));
   }
 }
@@ -447,16 +472,14 @@ TEST(Cli, AScriptRunTakesEverySettingFromItsScriptFile) {
   fs::create_directory(dir / "out");
   WriteFileBytes(dir / "in" / "a.wav", test::MakePcmWav("abcd"));
   const std::string script =
-      "[Settings]\r\nSource=" + (dir / "in").string() + "\r\nDestination=" + (dir / "out").string() +
-      "\r\nLog=" + (dir / "nightly.log").string() + "\r\nFormatFrom=6\r\nFormatTo=0\r\nMTdate=yyyy/mm/dd\r\n";
+      "[Settings]\r\nSource=" + PathText(dir / "in") + "\r\nDestination=" + PathText(dir / "out") +
+      "\r\nLog=" + PathText(dir / "nightly.log") + "\r\nFormatFrom=6\r\nFormatTo=0\r\nMTdate=yyyy/mm/dd\r\n";
   WriteFileBytes(data / "nightly.txt", script);
 
-  for (const std::string args : {"/script nightly", "--script nightly"}) {
-    std::string err;
-    const int status = RunCommand(
-        "AIRFOLDEX_DATA=" + Quote(data.path()) + " " + Cli() + " " + args + " 2>&1 >/dev/null", &err);
-    EXPECT_EQ(status, 0) << args << err;
-    EXPECT_EQ(err.find("Job Completed!"), std::string::npos) << err;  // no summary box
+  for (const Args& args : {Args{"/script", "nightly"}, Args{"--script", "nightly"}}) {
+    const auto r = RunCli(data, args);
+    EXPECT_EQ(r.status, 0) << args[0] << r.err;
+    EXPECT_EQ(r.err.find("Job Completed!"), std::string::npos) << r.err;  // no summary box
     EXPECT_TRUE(fs::exists(dir / "out" / "a.wav"));
     fs::remove(dir / "out" / "a.wav");
   }
@@ -467,7 +490,7 @@ TEST(Cli, AScriptRunTakesEverySettingFromItsScriptFile) {
 
   // "/script nightly.txt" reads nightly.txt.txt and writes to the settings file.
   WriteFileBytes(data / "nightly.txt.txt", script);
-  const auto r = RunCli(data, "/SCRIPT nightly.txt");
+  const auto r = RunCli(data, {"/SCRIPT", "nightly.txt"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(ReadFileBytes(data / "Airfoldex.INI").find("FormatFrom=6"), std::string::npos);
 }
@@ -478,13 +501,12 @@ TEST(Cli, AnUnwritableSettingsFileIsReportedOnce) {
   TempDir data, dir;
   fs::create_directory(dir / "in");
   fs::create_directory(data / "Airfoldex.INI");  // "/script NAME.txt" writes to the settings file
-  WriteFileBytes(data / "job.txt.txt", "[Settings]\r\nSource=" + (dir / "in").string() + "\r\nDestination=" +
-                                           (dir / "out").string() + "\r\nLog=" + (dir / "log.txt").string() +
+  WriteFileBytes(data / "job.txt.txt", "[Settings]\r\nSource=" + PathText(dir / "in") + "\r\nDestination=" +
+                                           PathText(dir / "out") + "\r\nLog=" + PathText(dir / "log.txt") +
                                            "\r\nFormatFrom=6\r\nFormatTo=0\r\n");
-  std::string err;
-  const int status = RunCommand(
-      "AIRFOLDEX_DATA=" + Quote(data.path()) + " " + Cli() + " --script job.txt --yes 2>&1 >/dev/null", &err);
-  EXPECT_EQ(status, 0);  // the job itself ran
+  const auto r = RunCli(data, {"--script", "job.txt", "--yes"});
+  const std::string& err = r.err;
+  EXPECT_EQ(r.status, 0);  // the job itself ran
   std::size_t count = 0;
   for (auto pos = err.find("warning: the settings file"); pos != std::string::npos;
        pos = err.find("warning: the settings file", pos + 1)) {

@@ -6,6 +6,9 @@
 // A change that alters any pair's output fails here with the old and the new record side by side.
 // When the change is intended, rewrite the record with AIRFOLDEX_UPDATE_PAIRS=1 and say why in
 // the commit.
+//
+// The Windows build runs the same pairs under wine against the same record: what it writes and
+// logs is what the Linux build writes and logs, byte for byte, the folder of the run aside.
 
 #include <gtest/gtest.h>
 
@@ -27,12 +30,23 @@ namespace airfoldex {
 namespace {
 
 namespace fs = std::filesystem;
+using test::PathText;
 using test::ReadFileBytes;
-using test::RunCommand;
 using test::TempDir;
 using test::WriteFileBytes;
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+// The run's own folder named "<tmp>", with "/" after it whatever the system's separator.
+std::string MaskFolder(std::string text, const std::string& folder) {
+  text = ReplaceAll(std::move(text), folder, "<tmp>");
+  for (std::size_t at = text.find("<tmp>"); at != std::string::npos; at = text.find("<tmp>", at + 1)) {
+    for (std::size_t i = at + 5; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == ' ' || c == '<' || c == '"' || c == ',' || c == '\r' || c == '\n' || c == '\0') break;
+      if (c == '\\') text[i] = '/';
+    }
+  }
+  return text;
+}
 
 // FNV-1a, 64 bits: enough to tell two written files apart.
 std::string Hash(std::string_view bytes) {
@@ -61,7 +75,7 @@ std::vector<std::string> SortedNames(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(folder, ec)) {
-    if (e.is_regular_file()) names.push_back(e.path().filename().string());
+    if (e.is_regular_file()) names.push_back(PathText(e.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -72,27 +86,26 @@ std::string RunPair(const fs::path& sources, const std::string& from, const std:
   TempDir dir;
   const fs::path src = dir / "src";
   fs::create_directory(src);
-  for (const auto& name : SortedNames(sources)) fs::copy_file(sources / name, src / name);
+  for (const auto& name : SortedNames(sources)) fs::copy_file(sources / test::TextPath(name), src / test::TextPath(name));
   fs::create_directory(dir / "data");
   // Per-file problems are shown, so they are part of the record.
   // ENCO sources look their cuts up in a small database beside the sources.
   // CSV runs take every column the list has.
   WriteFileBytes(dir / "run.ini", "[Settings]\r\nErrorStops=0\r\nDBFFile=" +
-                                      (test::FixtureDir() / "enco" / "cuts.dbf").string() +
+                                      PathText(test::FixtureDir() / "enco" / "cuts.dbf") +
                                       "\r\n[CSV]\r\nFlag1=1\r\nFlag2=1\r\nFlag3=1\r\nFlag4=1\r\nFlag5=1\r\n"
                                       "Flag6=1\r\nFlag7=1\r\nFlag8=1\r\n");
 
   // A fixed clock, so that the sidecars' times are the same in every run.
-  const std::string command = "SOURCE_DATE_EPOCH=1765400000 AIRFOLDEX_DATA=" + Quote(dir / "data") + " " +
-                              test::CliPath() +
-                              " convert --from '" + from + "' --to '" + to + "' --source " + Quote(src) +
-                              " --dest " + Quote(dir / "dst") + " --log " + Quote(dir / "log.txt") +
-                              " --settings " + Quote(dir / "run.ini") + " --yes 2>" + Quote(dir / "err.txt");
-  std::string out;
-  const int status = RunCommand(command, &out);
-  const auto mask = [&](std::string line) {
-    return ReplaceAll(std::move(line), dir.path().string(), "<tmp>");
-  };
+  test::RunOptions options;
+  options.env = {{"SOURCE_DATE_EPOCH", "1765400000"}, {"AIRFOLDEX_DATA", PathText(dir / "data")}};
+  const auto run = test::RunCli({"convert", "--from", from, "--to", to, "--source", PathText(src), "--dest",
+                                 PathText(dir / "dst"), "--log", PathText(dir / "log.txt"), "--settings",
+                                 PathText(dir / "run.ini"), "--yes"},
+                                options);
+  const int status = run.status;
+  const std::string& out = run.out;
+  const auto mask = [&](std::string line) { return MaskFolder(std::move(line), PathText(dir.path())); };
 
   std::ostringstream r;
   r << "== " << from << " -> " << to << "\n";
@@ -104,7 +117,7 @@ std::string RunPair(const fs::path& sources, const std::string& from, const std:
       r << "out " << mask(line) << "\n";
   }
   // The message boxes; the status lines between them repeat what the log says.
-  for (const auto& line : Lines(ReadFileBytes(dir / "err.txt"))) {
+  for (const auto& line : Lines(run.err)) {
     if (line.rfind('[', 0) == 0) r << "err " << mask(line) << "\n";
   }
   for (auto line : Lines(ReadFileBytes(dir / "log.txt"))) {
@@ -116,7 +129,7 @@ std::string RunPair(const fs::path& sources, const std::string& from, const std:
   }
   for (const auto& name : SortedNames(dir / "dst")) {
     // Sidecars name the folder they were written to.
-    const std::string bytes = mask(ReadFileBytes(dir / "dst" / name));
+    const std::string bytes = mask(ReadFileBytes(dir / "dst" / test::TextPath(name)));
     r << "file " << name << " " << bytes.size() << " " << Hash(bytes) << "\n";
   }
   for (const auto& name : SortedNames(src / "FAILED")) r << "failed " << name << "\n";

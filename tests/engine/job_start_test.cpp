@@ -118,15 +118,17 @@ TEST(JobStart, StoresTheSelectionsAndRunsTheJobBetweenLockAndUnlock) {
 }
 
 // Folders are compared by what they are: two folders whose names differ in letter case only are
-// two folders where the file system says so, and a destination inside the source folder is fine.
+// two folders where the file system says so (and one where it ignores letter case, as Windows
+// does), and a destination inside the source folder is fine.
 TEST(JobStart, FoldersThatDifferOnlyInLetterCaseAreTwoFolders) {
   for (const char* dest : {"SRC", "src/converted"}) {
     StartHarness h;
     h.settings.DestinationFolder = (h.dir / dest).string();
     fs::create_directories(h.settings.DestinationFolder);
+    const bool oneFolder = fs::exists(h.dir / dest / "a.wav");
     const auto result = h.Click("CART", "WAV/PCM");
-    EXPECT_TRUE(result.Started) << dest << result.Refusal;
-    EXPECT_EQ(result.Outcome.Passed, 1) << dest;
+    EXPECT_EQ(result.Started, !oneFolder) << dest << result.Refusal;
+    EXPECT_EQ(result.Outcome.Passed, oneFolder ? 0 : 1) << dest;
   }
 }
 

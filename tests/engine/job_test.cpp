@@ -1,7 +1,9 @@
 #include "engine/job.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "model/paths.h"
 #include "support/job_bench.h"
@@ -196,6 +198,9 @@ TEST(Job, RegressionADestinationThatCannotBeWrittenStopsTheJob) {
 // Entries of the source folder that look like audio but are no files each get a FAILED line that
 // says what they are; nothing waits on a named pipe, and nothing is copied into FAILED.
 TEST(Job, RegressionEntriesThatAreNoFilesAreLoggedWithWhatTheyAre) {
+#ifdef _WIN32
+  GTEST_SKIP() << "named pipes and symbolic links in a folder are POSIX kinds of entry";
+#else
   JobHarness h;
   WriteFileBytes(h.src() / "a-good.wav", test::MakePcmWav("abcd"));
   fs::create_directory(h.src() / "b-folder.wav");
@@ -216,6 +221,7 @@ TEST(Job, RegressionEntriesThatAreNoFilesAreLoggedWithWhatTheyAre) {
                 "", "not a regular file but a folder", "not a regular file but a link that leads nowhere",
                 "not a regular file but a link that leads round in a loop", "not a regular file but a named pipe"}));
   EXPECT_FALSE(fs::exists(h.src() / "FAILED"));
+#endif
 }
 
 TEST(Job, ListsTheFilesOfTheSourceSystemInNameOrder) {

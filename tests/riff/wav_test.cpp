@@ -1,7 +1,6 @@
 #include "riff/wav.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -563,7 +562,9 @@ TEST(WriteDestinationWav, FailuresLeaveNoTraces) {
   WriteFileBytes(dir / "taken.wav" / "inside", "x");
   // The source under other names: writing there would destroy it while it is being read.
   fs::create_hard_link(source, dir / "hard.wav");
-  fs::create_symlink(source, dir / "soft.wav");
+  // Where the system lets this process make symbolic links (not under wine).
+  std::error_code linkEc;
+  fs::create_symlink(source, dir / "soft.wav", linkEc);
 
   const struct {
     const char* name;
@@ -582,6 +583,7 @@ TEST(WriteDestinationWav, FailuresLeaveNoTraces) {
   const auto before = FolderNames(dir.path());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (linkEc && c.dest == dir / "soft.wav") continue;
     const WriteResult r = WriteDestinationWav(c.source, c.dest, format, layout, {});
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.empty());
@@ -611,18 +613,18 @@ TEST(WriteDestinationWav, ReplacesAnExistingFileAndCarriesTheSourceTime) {
   const WriteResult result = WriteDestinationWav(source, dest, format, layout, {});
   ASSERT_TRUE(result.ok) << result.error;
   // The times are looked at before anything reads the file: reading may move its access time.
-  struct stat st {};
-  ASSERT_EQ(stat(dest.c_str(), &st), 0);
+  const auto times = test::TimesOf(dest);
+  ASSERT_TRUE(times);
   const auto epoch = std::chrono::duration_cast<std::chrono::seconds>(stamp.time_since_epoch()).count();
-  EXPECT_EQ(st.st_mtime, epoch);
-  EXPECT_EQ(st.st_atime, epoch);
+  EXPECT_EQ(times->modified, epoch);
+  EXPECT_EQ(times->accessed, epoch);
   EXPECT_EQ(ReadFileBytes(dest).size(), 144u);
   EXPECT_FALSE(StampFileTimes(dir / "missing", stamp));
 
   const auto before = std::chrono::system_clock::now() - std::chrono::seconds(1);
   ASSERT_TRUE(WriteDestinationWav(source, dest, format, layout, {}, {}, WriteOptions{false}).ok);
-  ASSERT_EQ(stat(dest.c_str(), &st), 0);
-  EXPECT_GE(st.st_mtime, std::chrono::system_clock::to_time_t(before));
+  ASSERT_TRUE(test::TimesOf(dest));
+  EXPECT_GE(test::TimesOf(dest)->modified, std::chrono::system_clock::to_time_t(before));
 }
 
 // A killed run leaves its temporary file; a later run removes ours (and only ours) when they are
@@ -633,13 +635,21 @@ TEST(RemoveStaleTemporaries, OnlyOurOwnOldOnes) {
   const std::vector<std::string> others = {".afx-0123456789ABCDEF.tmp", ".afx-short.tmp", "song.wav",
                                            "afx-0123456789abcdef.tmp"};
   for (const auto& name : ours) WriteFileBytes(dir / name, "x");
-  for (const auto& name : others) WriteFileBytes(dir / name, "x");
+  // Where the file system ignores letter case, the upper-case name is one of ours already.
+  const bool foldsCase = fs::exists(dir / ".afx-0123456789ABCDEF.tmp");
+  for (const auto& name : others) {
+    if (!(foldsCase && name == ".afx-0123456789ABCDEF.tmp")) WriteFileBytes(dir / name, "x");
+  }
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
   for (const auto& name : ours) fs::last_write_time(dir / name, old);
   WriteFileBytes(dir / ".afx-1111111111111111.tmp", "a run going on now");
   EXPECT_EQ(RemoveStaleTemporaries(dir.path(), fs::file_time_type::clock::now() - std::chrono::hours(1)), 2);
   for (const auto& name : ours) EXPECT_FALSE(fs::exists(dir / name)) << name;
-  for (const auto& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  for (const auto& name : others) {
+    if (!(foldsCase && name == ".afx-0123456789ABCDEF.tmp")) {
+      EXPECT_TRUE(fs::exists(dir / name)) << name;
+    }
+  }
   EXPECT_TRUE(fs::exists(dir / ".afx-1111111111111111.tmp"));
 }
 

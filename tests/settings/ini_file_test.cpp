@@ -1,7 +1,10 @@
 #include "settings/ini_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "support/test_support.h"
 
@@ -65,6 +68,9 @@ TEST(IniFile, WritesOneKeyAndKeepsEveryOtherLineByteForByte) {
 }
 
 TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a file that cannot be read needs POSIX permissions";
+#else
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempDir dir;
   const auto file = dir / "locked.ini";
@@ -73,6 +79,7 @@ TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced) {
   EXPECT_FALSE(WriteIniValue(file, "Settings", "B", "2"));
   chmod(file.c_str(), 0600);
   EXPECT_EQ(ReadFileBytes(file), "[Settings]\r\nA=1\r\n");
+#endif
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST(Xmldat, WritesItsLinesWellFormedWithTheNotationOfTheSource) {
   EXPECT_EQ(XmldatCartOf("ID1.WAV"), "ID1");
 
   // An independent reader of XML takes the document.
-  if (!std::filesystem::exists("/usr/bin/python3")) return;
+  if (test::kWindows || !std::filesystem::exists("/usr/bin/python3")) return;
   test::TempDir dir;
   test::WriteFileBytes(dir / "x.xml", text);
   std::string out;

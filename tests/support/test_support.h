@@ -2,6 +2,7 @@
 
 // Shared helpers for the tests: scoped temporary folders, small WAV builders, running peers.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -13,6 +14,13 @@
 #include "model/cart_record.h"
 
 namespace airfoldex::test {
+
+// Whether these tests run as a Windows program (under wine, or on Windows itself).
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
 
 // A fresh folder under the system's temp folder, removed with everything in it at scope end.
 class TempDir {
@@ -67,11 +75,52 @@ std::string MakeDafHeader(uint16_t flags);
 // Deterministic audio bytes of the given length.
 std::string PatternAudio(std::size_t length);
 
-// Runs a shell command; returns its exit status and puts stdout (and stderr when asked) in `out`.
+// Runs a shell command (sh on Linux, cmd on Windows); returns its exit status and puts stdout (and
+// stderr when asked) in `out`. For the peer tools of the Linux tests; programs of our own are started
+// with RunProgram, which needs no shell.
 int RunCommand(const std::string& command, std::string* out = nullptr, bool mergeStderr = false);
+
+// The UTF-8 text of a path, and a path from UTF-8 text, as the program itself reads and writes
+// names (on Windows a narrow std::string would be read in the ANSI code page).
+std::string PathText(const std::filesystem::path& path);
+std::filesystem::path TextPath(std::string_view utf8);
+
+// How RunProgram starts a program.
+struct RunOptions {
+  // Set in the program's environment, on top of this process's own.
+  std::vector<std::pair<std::string, std::string>> env;
+  // stderr goes where stdout goes, in the order the program writes them.
+  bool mergeStderr = false;
+  // A program still running after this long is ended and gets status -1 (zero: no limit).
+  std::chrono::seconds timeout{0};
+};
+
+// What a program did: its exit status (-1 when it could not start or was ended) and what it
+// printed. Windows' text-mode line ends (CR LF) read as "\n", so the same expectations hold on
+// both systems.
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Starts a program with an argument list, with no shell in between, and waits for it. argv[0] is
+// the program (a path, or a name looked up on PATH).
+ProgramRun RunProgram(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// airfoldex-cli of this build with the given arguments.
+ProgramRun RunCli(const std::vector<std::string>& args, const RunOptions& options = {});
 
 // The airfoldex-cli executable of this build.
 std::string CliPath();
+
+// A file's modification and access times in whole seconds since 1970 (UTC), as the system keeps
+// them; nothing when the file cannot be looked at.
+struct FileTimes {
+  int64_t modified = 0;
+  int64_t accessed = 0;
+};
+std::optional<FileTimes> TimesOf(const std::filesystem::path& path);
 
 // The names in a folder, sorted.
 std::vector<std::string> FolderNames(const std::filesystem::path& folder);

@@ -5,8 +5,15 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -115,15 +122,17 @@ TEST_F(WriteTest, ATagThatFitsIsRewrittenInPlace) {
 TEST_F(WriteTest, ATagThatDoesNotFitMovesTheAudioAndKeepsThePermissions) {
   const std::string audio = Audio();
   File(Tag(3, Frame(3, "TIT2", "\0Old"s)) + audio);
-  fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  // Windows keeps one permission, read-only, which would refuse the write itself.
+  const auto perms = airfoldex::test::kWindows ? fs::status(path_).permissions()
+                                               : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(path_, perms);
   v2_.setLyrics(std::string(3000, 'l'));
   v2_.Update();
 
   const std::string bytes = ReadFileBytes(path_);
   ASSERT_EQ(bytes.size(), 4096 + audio.size());  // the old tag gave way
   EXPECT_TRUE(bytes.substr(4096) == audio);
-  EXPECT_EQ(fs::status(path_).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(fs::status(path_).permissions(), perms);
   EXPECT_EQ(Reread().Lyrics(), std::string(3000, 'l'));
   EXPECT_EQ(v2_.Title(), "Old");
 }
@@ -277,7 +286,42 @@ TEST_F(WriteTest, RegressionWritingBackTheCommentChangesNoFrame) {
   }
 }
 
-#if !defined(_WIN32)
+// A lock on a whole file as another program takes it (flock; LockFileEx on Windows), until it is
+// dropped.
+class ForeignLock {
+ public:
+  ForeignLock(const fs::path& path, bool exclusive) {
+#if defined(_WIN32)
+    handle_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, 0, nullptr);
+    OVERLAPPED whole{};
+    held_ = handle_ != INVALID_HANDLE_VALUE &&
+            LockFileEx(handle_, exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, MAXDWORD, MAXDWORD, &whole);
+#else
+    fd_ = ::open(path.c_str(), O_RDONLY);
+    held_ = fd_ >= 0 && ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) == 0;
+#endif
+  }
+  ~ForeignLock() {
+#if defined(_WIN32)
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+#else
+    if (fd_ >= 0) ::close(fd_);
+#endif
+  }
+  ForeignLock(const ForeignLock&) = delete;
+  ForeignLock& operator=(const ForeignLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+#if defined(_WIN32)
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+  int fd_ = -1;
+#endif
+  bool held_ = false;
+};
+
 // Another program's lock on the file: reads wait for a writer, writes for anyone; neither waits for
 // ever, and a refused write leaves the file as it was.
 TEST_F(WriteTest, RegressionAFileLockedByAnotherProgramIsRefusedWithinASecondOrTwo) {
@@ -285,13 +329,12 @@ TEST_F(WriteTest, RegressionAFileLockedByAnotherProgramIsRefusedWithinASecondOrT
   File(original);
   v2_.setTitle("New");
   const struct {
-    int lock;
+    bool exclusive;
     bool readRefused;
-  } cases[] = {{LOCK_EX, true}, {LOCK_SH, false}};
+  } cases[] = {{true, true}, {false, false}};
   for (const auto& c : cases) {
-    const int fd = ::open(path_.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, c.lock), 0);
+    auto lock = std::make_unique<ForeignLock>(path_, c.exclusive);
+    ASSERT_TRUE(lock->held());
     const auto started = std::chrono::steady_clock::now();
     try {
       v2_.Update();
@@ -308,13 +351,14 @@ TEST_F(WriteTest, RegressionAFileLockedByAnotherProgramIsRefusedWithinASecondOrT
       EXPECT_EQ(reader.Title(), "Old");
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-    ::close(fd);
+    lock.reset();
     EXPECT_TRUE(ReadFileBytes(path_) == original);
   }
   v2_.Update();  // free again
   EXPECT_EQ(Reread().Title(), "New");
 }
 
+#if !defined(_WIN32)
 // The copy that replaces the file keeps its owner and group (where this process may set them).
 TEST_F(WriteTest, RegressionTheReplacementKeepsOwnerAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process can give a file to another owner";
@@ -333,6 +377,7 @@ TEST_F(WriteTest, RegressionTheReplacementKeepsOwnerAndGroup) {
 // A file system failure while the copy replaces the file is a tagwell::Error like any other, never
 // a std::filesystem exception, and leaves no temporary file behind.
 TEST_F(WriteTest, RegressionAFileSystemFailureWhileReplacingRaisesATagwellError) {
+  if (airfoldex::test::kWindows) GTEST_SKIP() << "Windows refuses to remove a file that is open";
   File(Audio());
   io::File source = io::File::OpenRead(path_.string(), ErrorSource::kID3v2);
   fs::remove(path_);  // the file goes while open; nothing can be stat'ed or replaced

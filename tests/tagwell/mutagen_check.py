@@ -4,9 +4,10 @@ For MP3 files of the corpus (untagged, ID3v2.2, 2.3 with ID3v1, 2.4 with UTF-8 t
 mutagen must read the fields we set, the frames we did not touch must keep their values and picture
 data, the id3v2 tool must list the fields, and mpg123 must decode the same samples as before.
 
-Usage: mutagen_check.py AIRFOLDEX_CLI CORPUS_DIR. CORPUS_DIR holds the files below (the copies in
-tests/fixtures/corpus); AIRFOLDEX_CORPUS in the environment names another corpus with the same
-layout. Exits 77 (skipped) when mutagen is missing.
+Usage: mutagen_check.py AIRFOLDEX_CLI CORPUS_DIR [--windows]. CORPUS_DIR holds the files below
+(the copies in tests/fixtures/corpus); AIRFOLDEX_CORPUS in the environment names another corpus
+with the same layout. --windows: AIRFOLDEX_CLI is a Windows program, whose command line holds no
+comment of 70,000 characters. Exits 77 (skipped) when mutagen is missing.
 """
 
 import os
@@ -22,6 +23,8 @@ except ImportError:
     sys.exit(77)
 
 CLI, CORPUS = sys.argv[1], os.environ.get("AIRFOLDEX_CORPUS") or sys.argv[2]
+# A Windows program (run under wine) takes at most 32,767 characters of command line in all.
+WINDOWS = "--windows" in sys.argv[3:]
 
 FILES = [
     "mutagen/no-tags.mp3",           # no tag: the file is enlarged
@@ -36,7 +39,7 @@ VALUES = {
     "artist": "\uc774\uc18c\ub77c Zo\u00eb",  # Hangul: UTF-16 in ID3v2, '?' in ID3v1
     "album": "Album of the Year",
     "year": "2021",
-    "comment": "x" * 70000,  # a frame larger than 65,535 bytes
+    "comment": "x" * (30000 if WINDOWS else 70000),  # a frame larger than 65,535 bytes where it fits
     "genre": "Rock",
     "track": "3/12",
 }
