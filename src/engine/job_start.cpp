@@ -4,6 +4,7 @@
 
 #include "engine/results_log.h"
 #include "model/paths.h"
+#include "model/platform.h"
 
 namespace airfoldex {
 
@@ -90,7 +91,7 @@ StartResult JobStarter::OnConvertClick(int fromPosition, int toPosition) {
   // The same folder by identity, not by its text: "sd" and "./sd/" are one folder, "CaseA" and
   // "casea" are two where the file system tells letter case apart. A destination inside the source
   // folder is allowed: the listing does not look into subfolders.
-  if (fs::equivalent(UserPath(settings_.SourceFolder), UserPath(settings_.DestinationFolder), ec)) {
+  if (SameFile(UserPath(settings_.SourceFolder), UserPath(settings_.DestinationFolder))) {
     Refuse(result, "Source/Destination Error",
            "Source Folder and Destination Folders can't be the same.\rPlease select two different folder.",
            MessageButtons::OkCancel);

@@ -94,6 +94,21 @@ fs::path Utf8Path(std::string_view utf8) { return fs::path(Wide(utf8)); }
 
 std::string PathUtf8(const fs::path& path) { return Utf8(path.native()); }
 
+bool SameFile(const fs::path& a, const fs::path& b) {
+  // The volume and the file index identify a file or folder; a folder opens with backup semantics.
+  const auto identity = [](const fs::path& p, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    return ok;
+  };
+  BY_HANDLE_FILE_INFORMATION x{}, y{};
+  return identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+         x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
 bool ForbiddenInFileName(char c) {
   return c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*';
 }
@@ -168,6 +183,11 @@ std::optional<fs::path> ExecutableFolder() {
 fs::path Utf8Path(std::string_view utf8) { return fs::path(std::string(utf8)); }
 
 std::string PathUtf8(const fs::path& path) { return path.string(); }
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) && !ec;
+}
 
 bool ForbiddenInFileName(char) { return false; }
 

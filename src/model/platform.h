@@ -21,6 +21,11 @@ namespace airfoldex {
 std::filesystem::path Utf8Path(std::string_view utf8);
 std::string PathUtf8(const std::filesystem::path& path);
 
+// Whether two paths name the same file or folder (through another spelling, a link, a letter case
+// the file system ignores). False when either does not exist. std::filesystem::equivalent cannot
+// tell on Windows with GCC 12: it compares inode numbers that Windows does not give.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Whether the system refuses `c` in a file name (Windows: < > : " | ? *; a ':' would even name a
 // stream inside another file). Path separators are not asked about: they are never part of a name.
 bool ForbiddenInFileName(char c);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "model/platform.h"
 #include "riff/bytes.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -66,8 +67,7 @@ bool SourceFile::IsSameFile(const fs::path& other) const {
   return ::stat(other.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == device_ &&
          static_cast<uint64_t>(st.st_ino) == inode_;
 #else
-  std::error_code ec;
-  return fs::equivalent(path_, other, ec);
+  return SameFile(path_, other);
 #endif
 }
 
