@@ -39,7 +39,7 @@ void FillAirRecordForDestination(JobContext& ctx, const fs::path& destination) {
   auto& s = ctx.session;
   if (!s.Air) return;
   PrepareAirDestination(*s.Air, s.Cart,
-                        AirDestinationInputs{Utf8ToCp1252(destination.filename().string()), s.Format,
+                        AirDestinationInputs{Utf8ToCp1252(PathUtf8(destination.filename())), s.Format,
                                              s.Layout.AudioBytes, ctx.timerRules()});
 }
 
@@ -255,7 +255,7 @@ SidecarFile AscSidecar(JobContext& ctx) {
 
 bool PackedSourceDestination(JobContext& ctx, fs::path& destination) {
   const std::string cut = SafeFileNamePart(ctx.session.Packed.PackedCut);
-  destination = destination.parent_path() / (Cp1252ToUtf8(cut) + ".wav");
+  destination = destination.parent_path() / Utf8Path(Cp1252ToUtf8(cut) + ".wav");
   return true;
 }
 
@@ -264,7 +264,7 @@ bool PackedTargetDestination(JobContext& ctx, fs::path& destination) {
   // The cut number leads the name and identifies the item: one the record lacks is the source's
   // name, as the log shows it, so that items without metadata do not all take one name.
   if (CleanText(s.Cart.CutID).empty()) {
-    SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(s.File.SourcePath.stem().string()));
+    SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(PathUtf8(s.File.SourcePath.stem())));
   }
   const std::string length =
       AudioLengthText(static_cast<uint32_t>(std::min<uint64_t>(s.Layout.AudioBytes, UINT32_MAX)), s.Format, false);
@@ -275,7 +275,7 @@ bool PackedTargetDestination(JobContext& ctx, fs::path& destination) {
     ctx.Note("name-too-long", s.File.FailureReason);
     return false;
   }
-  destination = destination.parent_path() / Cp1252ToUtf8(name);
+  destination = destination.parent_path() / Utf8Path(Cp1252ToUtf8(name));
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/ascii_text.h"
+#include "model/platform.h"
 #include "model/text_codec.h"
 
 namespace airfoldex {
@@ -76,7 +77,7 @@ std::filesystem::path AscPathFor(const std::filesystem::path& destination) {
 }
 
 std::string AscCartNumberOf(const std::filesystem::path& ascPath) {
-  std::string name = ascPath.filename().string();
+  std::string name = PathUtf8(ascPath.filename());
   if (EndsWithNoCase(name, ".asc")) name.resize(name.size() - 4);
   return Utf8ToCp1252(name);
 }

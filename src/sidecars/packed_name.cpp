@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/ascii_text.h"
+#include "model/platform.h"
 #include "model/text_codec.h"
 
 namespace airfoldex {
@@ -29,7 +30,11 @@ bool AllDigits(std::string_view text) {
 }
 
 // A text of the record as a part of the name: no colon, and nothing that ends a part or a name.
-std::string NamePart(std::string_view text) { return Replaced(Without(CleanText(text), ":"), "/\\+", '_'); }
+std::string NamePart(std::string_view text) {
+  std::string out = Replaced(Without(CleanText(text), ":"), "/\\+", '_');
+  std::replace_if(out.begin(), out.end(), ForbiddenInFileName, '_');  // Windows: ? * " < > |
+  return out;
+}
 
 }  // namespace
 
@@ -137,6 +142,7 @@ std::string EncodePackedName(const CartRecord& record, const WaveFormat& format,
 
 std::string SafeFileNamePart(std::string_view text) {
   std::string out = Replaced(std::string(text), std::string_view("/\\\0", 3), '_');
+  std::replace_if(out.begin(), out.end(), ForbiddenInFileName, '_');
   if (out == "." || out == "..") out = std::string(out.size(), '_');
   return out;
 }
