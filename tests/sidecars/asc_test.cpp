@@ -104,7 +104,7 @@ TEST(AscCartFile, ThePathBesideTheDestination) {
   for (const auto& c : cases) {
     EXPECT_EQ(AscPathFor(c.destination), fs::path(c.asc)) << c.destination;
   }
-  EXPECT_EQ(AscCartNumberOf("/out/Caf\xC3\xA9 01.asc"), "Caf\xE9 01");
+  EXPECT_EQ(AscCartNumberOf(test::TextPath("/out/Caf\xC3\xA9 01.asc")), "Caf\xE9 01");  // a UTF-8 name
   EXPECT_EQ(AscCartNumberOf(AscPathFor("/out/SONG.WAV")), "SONG");
 }
 
