@@ -1,0 +1,27 @@
+// The id3 chunk: the frames of an ID3v2.2, 2.3 or 2.4 tag into the LIST/INFO values, and the chunk
+// found by the chunk walk or in the 8 KiB before the end of a file.
+
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "riff/id3_chunk.h"
+#include "riff/source_file.h"
+#include "riff/wav.h"
+
+using namespace airfoldex;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes = fuzz::Bytes(data, size);
+  Diagnostics diag;
+
+  ListInfoValues values;
+  ParseId3Tag(bytes, values, &diag);
+  for (const auto& tag : kListInfoTags) FUZZ_CHECK(values.Get(tag.tag).size() <= size);
+
+  const SourceFile file(SourceFile::InMemory{}, std::string(bytes));
+  bool wellFormed = false;
+  const auto chunks = WalkChunks(file, &wellFormed, &diag);
+  ReadId3Chunk(file, chunks, values, &diag);
+  return 0;
+}
