@@ -122,6 +122,15 @@ inline bool WholeChunks(std::string_view bytes) {
 
 namespace airfoldex::fuzz {
 
+// A text as an XML document carries it: without the control characters XML has no place for.
+inline std::string WithoutXmlControls(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') out.push_back(c);
+  }
+  return out;
+}
+
 // True when every character of the text may stand in an XML 1.0 document: no control character
 // but tab, LF and CR, and every "&" starting one of the five entities or a reference to such a
 // character. What a sidecar writer promises (well-formed XML) needs at least this.

@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!sidecar.empty() && sidecar.back() == '\0') sidecar.pop_back();
       FUZZ_CHECK(fuzz::XmlCharacters(sidecar));
       const MediaItemValues back = ParseMediaItem(sidecar);
-      FUZZ_CHECK(CleanText(back.title) == CleanText(record.Title));
-      FUZZ_CHECK(CleanText(back.artist) == CleanText(record.Artist));
-      FUZZ_CHECK(CleanText(back.mediaId) == CleanText(record.CutID));
+      FUZZ_CHECK(CleanText(back.title) == CleanText(fuzz::WithoutXmlControls(CleanText(record.Title))));
+      FUZZ_CHECK(CleanText(back.artist) == CleanText(fuzz::WithoutXmlControls(CleanText(record.Artist))));
+      FUZZ_CHECK(CleanText(back.mediaId) == CleanText(fuzz::WithoutXmlControls(CleanText(record.CutID))));
     });
   }
   return 0;

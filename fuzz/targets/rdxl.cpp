@@ -25,12 +25,16 @@ void ThroughRecord(std::string_view text, const WaveFormat& format) {
     in.introSeconds = GetTimerSeconds(record, format, "INT ");
     const std::string chunk = BuildRdxlChunk(record, in);
     FUZZ_CHECK(fuzz::WholeChunks(chunk));
+    std::string_view text = std::string_view(chunk).substr(8);
+    if (text.ends_with('\0')) text.remove_suffix(1);  // the pad to an even size
+    FUZZ_CHECK(fuzz::XmlCharacters(text));
     // The texts written come back as they were.
     CartRecord back;
-    ApplyRdxlToRecord(std::string_view(chunk).substr(8), back, format);
-    FUZZ_CHECK(CleanText(back.Title) == CleanText(record.Title));
-    FUZZ_CHECK(CleanText(back.Artist) == CleanText(record.Artist));
-    FUZZ_CHECK(CleanText(back.CutID) == CleanText(record.CutID));
+    ApplyRdxlToRecord(text, back, format);
+    const auto written = [](const auto& field) { return CleanText(fuzz::WithoutXmlControls(CleanText(field))); };
+    FUZZ_CHECK(CleanText(back.Title) == written(record.Title));
+    FUZZ_CHECK(CleanText(back.Artist) == written(record.Artist));
+    FUZZ_CHECK(CleanText(back.CutID) == written(record.CutID));
   });
 }
 

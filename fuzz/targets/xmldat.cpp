@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string sidecar = RenderXmldat(record, in);
       FUZZ_CHECK(fuzz::XmlCharacters(sidecar));
       const XmldatRecord back = ParseXmldat(sidecar);
-      FUZZ_CHECK(back.Title == CleanText(record.Title));
-      FUZZ_CHECK(back.Artist == CleanText(record.Artist));
+      FUZZ_CHECK(back.Title == fuzz::WithoutXmlControls(CleanText(record.Title)));
+      FUZZ_CHECK(back.Artist == fuzz::WithoutXmlControls(CleanText(record.Artist)));
     });
   }
   return 0;

@@ -89,6 +89,8 @@ std::string EscapeXml(std::string_view text, bool inAttribute) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
+    // XML has no place for the other control characters, not even as a character reference.
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') continue;
     switch (c) {
       case '&':
         out += "&amp;";

@@ -22,7 +22,8 @@ bool HasXmlTag(std::string_view text, std::string_view tag);
 // documents), else UTF-8.
 std::string DecodeXmlEntities(std::string_view text, bool toCp1252 = true);
 
-// "&", "<" and ">" as entities, and the double quote too when `inAttribute`.
+// "&", "<" and ">" as entities, and the double quote too when `inAttribute`. Control characters
+// other than tab, LF and CR, which no XML document may hold, are left out.
 std::string EscapeXml(std::string_view text, bool inAttribute = false);
 
 // 8-bit (Windows-1252) text for a document without an encoding declaration: escaped as above, and

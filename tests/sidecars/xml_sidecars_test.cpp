@@ -41,6 +41,51 @@ TEST(XmlText, ValuesAreFoundByTagAndDecodedAndWhatIsWrittenIsEscaped) {
   EXPECT_EQ(DecodeXmlEntities("&#xC774;", false), "\xEC\x9D\xB4");
 }
 
+// A document holding a control character other than tab, LF and CR (as itself or as a character
+// reference) is no XML: a title with a stray control byte made every sidecar of it unreadable.
+bool OnlyXmlCharacters(std::string_view doc) {
+  for (const char c : doc) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+  }
+  for (int cp = 0; cp < 0x20; ++cp) {
+    if (cp != '\t' && cp != '\n' && cp != '\r' && doc.find("&#" + std::to_string(cp) + ";") != std::string_view::npos)
+      return false;
+  }
+  return true;
+}
+
+TEST(XmlText, ControlCharactersNeverReachAWrittenDocument) {
+  struct Case {
+    std::string text, escaped, escapedAscii;
+  } cases[] = {
+      {"\x01" "Bell\x07 & Co\x1B", "Bell &amp; Co", "Bell &amp; Co"},
+      {"Tab\tand\r\nlines", "Tab\tand\r\nlines", "Tab\tand\r\nlines"},
+      {std::string("Caf\xE9\0\x0B\x7F", 7), "Caf\xE9\x7F", "Caf&#233;\x7F"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeXml(c.text), c.escaped);
+    EXPECT_EQ(EscapeXmlAscii(c.text), c.escapedAscii);
+  }
+
+  CartRecord r = Standard();
+  SetFixedTextNulPadded(r.Title, "\x01" "Bell\x07 <Title>\x1B");
+  SetFixedTextNulPadded(r.Artist, "Art\x0Bist");
+  SetFixedTextNulPadded(r.CutID, "C\x02" "1");
+  XmldatWriteInputs x;
+  x.destinationFileName = "C\x02" "1.wav";
+  x.now = "12/11/2026 7:45:13 PM";
+  const std::string xmldat = RenderXmldat(r, x);
+  EXPECT_TRUE(OnlyXmlCharacters(xmldat)) << xmldat;
+  EXPECT_EQ(ParseXmldat(xmldat).Title, "Bell <Title>");
+  MediaItemInputs m;
+  m.format = kStereo44;
+  m.fileName = "C\x02" "1.wav";
+  const std::string item = RenderMediaItem(r, m);
+  EXPECT_TRUE(OnlyXmlCharacters(std::string_view(item).substr(0, item.find('\0')))) << item;
+  EXPECT_EQ(ParseMediaItem(item).artist, "Artist");
+}
+
 TEST(Xmldat, ReadsTheValuesIntoTheRecord) {
   struct Case {
     const char* name;
