@@ -1,5 +1,6 @@
 #include "sidecars/csv_metadata.h"
 
+#include <cmath>
 
 #include "model/ascii_text.h"
 #include "model/paths.h"
@@ -11,6 +12,10 @@ namespace airfoldex {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The most seconds a time text of a row may hold: whole minutes and seconds of it stay within the
+// 32-bit numbers of the notations.
+constexpr double kMaxSecondsInText = 2.0e9;
 
 std::string Column(const std::vector<std::string>& fields, std::size_t n) {
   return n < fields.size() ? CleanCsvField(fields[n]) : std::string();
@@ -147,18 +152,26 @@ std::vector<std::string> SplitCsvLine(std::string_view line, char delimiter) {
 std::string CleanCsvField(std::string_view text) { return std::string(TrimBlanks(text)); }
 
 std::string NormaliseMinSec(std::string_view text) {
-  std::string t(TrimBlanks(text));
+  const std::string written(TrimBlanks(text));
+  // Seconds no clock of the program holds: the text stays as written, for the record to refuse
+  // when the row is applied to its file, not for the reading of the whole list to stop here.
+  const auto outOfRange = [](double seconds) { return !(std::fabs(seconds) < kMaxSecondsInText); };
+  std::string t = written;
   // Minutes and seconds become seconds first.
   if (!t.empty() && t[0] == ':') {
     t = t.substr(1);
   } else if (t.size() >= 2 && t[1] == ':') {
+    if (outOfRange(ReadNumberPrefix(t.substr(2)))) return written;
     t = std::to_string(RoundHalfEven(ReadNumberPrefix(t.substr(0, 1))) * 60 +
                        RoundHalfEven(ReadNumberPrefix(t.substr(2))));
   } else if (t.size() >= 3 && t[2] == ':') {
+    if (outOfRange(ReadNumberPrefix(t.substr(3)))) return written;
     t = std::to_string(RoundHalfEven(ReadNumberPrefix(t.substr(0, 2))) * 60 +
                        RoundHalfEven(ReadNumberPrefix(t.substr(3))));
   }
   const double v = ReadNumberPrefix(t);
+  if (v < 0) return ":00";  // a negative time is none, however large
+  if (outOfRange(v)) return written;
   int64_t minutes = 0;
   int64_t seconds = 0;
   if (v == 60) {

@@ -63,7 +63,7 @@ std::vector<std::string> SplitCsvLine(std::string_view line, char delimiter = ',
 std::string CleanCsvField(std::string_view text);
 
 // Minutes and seconds in the short notation: ":15", "3:25", "12:34" from "0:15", "185.12", "60"
-// and the like; the empty text gives ":00".
+// and the like; the empty text gives ":00". Seconds beyond 2,000,000,000 stay as written.
 std::string NormaliseMinSec(std::string_view text);
 
 // How the file reads. `prefix` is the first three characters of the file's name.

@@ -40,6 +40,38 @@ TEST(CsvMetadata, MinutesAndSecondsInTheShortNotation) {
   for (const auto& c : cases) EXPECT_EQ(NormaliseMinSec(c.in), c.out) << c.in;
 }
 
+// A time no clock holds stays as written for the record to refuse; it used to end the reading of
+// the whole list, and every file of the job then failed as missing from it.
+TEST(CsvMetadata, ATimeOutOfEveryRangeKeepsItsRowAndTheRowsAfterIt) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"99999999999999999999", "99999999999999999999"},
+      {" 1:99999999999 ", "1:99999999999"},
+      {"12:2147483600", "12:2147483600"},
+      {"-99999999999", ":00"},  // a negative time is none, however large
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormaliseMinSec(c.in), c.out) << c.in;
+
+  CsvRowTable table;
+  ParseCsvText("SUCCESS,a.wav,a.wav,A,T,,,99999999999999999999,1:99999999999,3:05,C,\n"
+               "SUCCESS,b.wav,b.wav,B,T,,,0:08,3:00,3:05,C,\n",
+               CsvLayout::Metadata, "abc", table);
+  ASSERT_EQ(table.count(), 2u);
+  EXPECT_EQ(table.Find("a.wav"), 1u);
+  EXPECT_EQ(table.Find("b.wav"), 2u);
+  EXPECT_EQ(table.row(1).Intro, "99999999999999999999");
+  EXPECT_EQ(table.row(2).Intro, ":08");
+
+  ParseCsvText("Artist,Title,a,b,Length,c,d,e,Segue\n"
+               "Ann,Song,,,185,,,,1:99999999999,,,,,,,,,CUT1\n"
+               "Bob,Other,,,60,,,,1.5,,,,,,,,,CUT2\n",
+               CsvLayout::Pil, "abc", table);
+  ASSERT_EQ(table.count(), 2u);
+  EXPECT_EQ(table.Find("CUT2.wav"), 2u);
+}
+
 // A report of the program (the results log) is a metadata CSV: the columns of its lines.
 TEST(CsvMetadata, TheMetadataLayoutReadsTheResultsLog) {
   const std::string text =
