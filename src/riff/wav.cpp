@@ -256,12 +256,20 @@ std::optional<uint64_t> SearchDataBackwards(const SourceFile& file) {
   return at;
 }
 
-// Sets DataOffset, DataSize and AudioBytes from the header at offset.
 // Chunk ids that a writer puts after streamed audio.
+constexpr std::string_view kTrailingIds[] = {"LIST", "cart", "DISP", "id3 ", "ID3 ", "bext", "iXML", "cue ",
+                                             "JUNK", "PAD ", "scot", "av10", "rdxl", "fact", "smpl", "inst"};
+// The bytes that start one of them: the search below asks at every byte of 64 KiB of audio, and
+// most bytes start none.
+constexpr std::array<bool, 256> kTrailingIdStarts = [] {
+  std::array<bool, 256> starts{};
+  for (const auto id : kTrailingIds) starts[static_cast<unsigned char>(id[0])] = true;
+  return starts;
+}();
+
 bool IsTrailingChunkId(std::string_view id) {
-  static constexpr std::string_view kIds[] = {"LIST", "cart", "DISP", "id3 ", "ID3 ", "bext", "iXML", "cue ",
-                                              "JUNK", "PAD ", "scot", "av10", "rdxl", "fact", "smpl", "inst"};
-  for (const auto known : kIds) {
+  if (id.empty() || !kTrailingIdStarts[static_cast<unsigned char>(id[0])]) return false;
+  for (const auto known : kTrailingIds) {
     if (id == known) return true;
   }
   return false;
@@ -292,6 +300,7 @@ std::optional<uint64_t> TrailingChunks(const SourceFile& file, uint64_t from) {
   return std::nullopt;
 }
 
+// Sets DataOffset, DataSize and AudioBytes from the header at offset.
 bool TakeData(const SourceFile& file, uint64_t offset, WavLayout& layout, Diagnostics* diag) {
   const auto h = HeaderAt(file, offset);
   if (!h) return false;
