@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "riff/default_cart.h"
 #include "riff/id3_chunk.h"
 #include "riff/source_file.h"
 #include "riff/wav.h"
@@ -23,5 +24,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool wellFormed = false;
   const auto chunks = WalkChunks(file, &wellFormed, &diag);
   ReadId3Chunk(file, chunks, values, &diag);
+
+  // The record of a "WAV w/ID3" source: the default record in its ID3 form, from these values.
+  for (const auto& c : fuzz::kAudioCases) {
+    for (const auto style : {DefaultCartStyle::Standard, DefaultCartStyle::Mp3}) {
+      DefaultCartInputs in;
+      in.Format = c.format;
+      in.DataSize = c.audioBytes;
+      in.Style = style;
+      in.Isrf = values.Get("ISRF");
+      in.Imed = values.Get("IMED");
+      in.Id3Intro = values.Get("ISRF");
+      in.Id3Segue = values.Get("IMED");
+      in.Id3Ending = values.Get("TEND");
+      in.Id3Year = values.Get("IYER");
+      CartRecord record;
+      BuildDefaultCart(record, in, true);
+    }
+  }
   return 0;
 }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "riff/bytes.h"
+#include "riff/default_cart.h"
 #include "riff/disp.h"
 #include "riff/list_info.h"
 #include "riff/source_file.h"
@@ -15,6 +17,16 @@ using namespace airfoldex;
 
 namespace {
 
+// A chunk a builder wrote reads back with the record's artist and title.
+void CheckReadsBack(const std::string& built, const CartRecord& record) {
+  FUZZ_CHECK(fuzz::WholeChunks(built));
+  FUZZ_CHECK(built.substr(0, 4) == "LIST" && built.substr(8, 4) == "INFO");
+  const std::size_t size = bytes::le32(built.data() + 4);
+  const ListInfoValues back = ParseListInfo(std::string_view(built).substr(8, size), 0, ListInfoForm::kAtStart);
+  FUZZ_CHECK(back.Get("IART") == CleanText(record.Artist));
+  FUZZ_CHECK(back.Get("INAM") == CleanText(record.Title));
+}
+
 void ThroughRecords(const ListInfoValues& values, const DispRecord& disp, const WaveFormat& format,
                     uint64_t audioBytes) {
   ListInfoRecordInputs in;
@@ -22,10 +34,19 @@ void ThroughRecords(const ListInfoValues& values, const DispRecord& disp, const 
   in.dataSize = static_cast<uint32_t>(std::min<uint64_t>(audioBytes, UINT32_MAX));
   in.fileName = "Caf\xC3\xA9 1.wav";
   Diagnostics diag;
+  // The default record of a file whose LIST/INFO values give its intro and segue.
+  DefaultCartInputs defaults;
+  defaults.Format = format;
+  defaults.DataSize = audioBytes;
+  defaults.ListFound = true;
+  defaults.Isrf = values.Get("ISRF");
+  defaults.Imed = values.Get("IMED");
+  CartRecord defaultRecord;
+  BuildDefaultCart(defaultRecord, defaults, false);
   fuzz::AsJobStep([&] {
     const ListInfoRecord built = BuildCartFromListInfo(values, disp, in, &diag);
-    FUZZ_CHECK(fuzz::WholeChunks(BuildListInfoPlayItLive(built.record, in)));
-    FUZZ_CHECK(fuzz::WholeChunks(BuildListInfoGeneral(built.record, values, in)));
+    CheckReadsBack(BuildListInfoPlayItLive(built.record, in), built.record);
+    CheckReadsBack(BuildListInfoGeneral(built.record, values, in), built.record);
   });
   fuzz::AsJobStep([&] {
     CartRecord cart;
@@ -34,8 +55,8 @@ void ThroughRecords(const ListInfoValues& values, const DispRecord& disp, const 
     SetFixedTextNulPadded(cart.EndDate, values.Get("IKEY"));
     SetFixedTextNulPadded(cart.StartTime, values.Get("BSTM"));
     const SimianListRecord simian = ApplySimianListRules(cart, values, disp, true, true, in, &diag);
-    FUZZ_CHECK(fuzz::WholeChunks(BuildListInfoGeneral(simian.record, simian.values, in)));
-    FUZZ_CHECK(fuzz::WholeChunks(BuildListInfoPlayItLive(cart, in)));
+    CheckReadsBack(BuildListInfoGeneral(simian.record, simian.values, in), simian.record);
+    CheckReadsBack(BuildListInfoPlayItLive(cart, in), cart);
   });
 }
 
