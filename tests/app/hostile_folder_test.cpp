@@ -361,7 +361,10 @@ std::string RunHostile(const std::map<std::string, std::string>& files, const st
   std::ostringstream problems;
   const std::string run = from + " -> " + to + ": ";
   if (status == 124) problems << run << "the job did not end within 120 s\n";
-  if (status != 0 && status != 1) problems << run << "exit status " << status << "\n";
+  if (status != 0 && status != 1) {
+    const std::string err = ReadFileBytes(dir / "err.txt");
+    problems << run << "exit status " << status << "\n" << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
+  }
   if (out.find("Job Completed! Files Passed: ") == std::string::npos) {
     problems << run << "no summary of a completed job:\n" << out << ReadFileBytes(dir / "err.txt") << "\n";
   }
