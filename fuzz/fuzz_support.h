@@ -1,12 +1,13 @@
 #pragma once
 
 // What the fuzz targets share: the input as bytes, the audio formats and lengths the record
-// builders are run with, the outcomes a job reports rather than a finding, and a scratch file
-// for the units that read by path.
+// builders are run with, the outcomes a job reports rather than a finding, a scratch file for the
+// units that read by path, and the checks of what writers give (whole chunks, XML characters).
 //
 // A harness calls a unit the way the program does and checks what the unit promises (a round trip,
 // a bound); a broken promise aborts, so libFuzzer and the replay both report it.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -26,12 +27,12 @@ inline std::string_view Bytes(const uint8_t* data, std::size_t size) {
 }
 
 // A promise of the unit that the input broke: says which, then aborts.
-#define FUZZ_CHECK(condition)                                                                  \
-  do {                                                                                         \
-    if (!(condition)) {                                                                        \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);      \
-      std::abort();                                                                            \
-    }                                                                                          \
+#define FUZZ_CHECK(condition)                                                            \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                                      \
+    }                                                                                    \
   } while (false)
 
 // An audio format and an audio length that a record builder may meet: the common PCM case, MPEG
@@ -99,10 +100,6 @@ class ScratchFile {
   std::filesystem::path path_;
 };
 
-}  // namespace airfoldex::fuzz
-
-namespace airfoldex::fuzz {
-
 // True when the bytes are whole RIFF chunks, each with its pad byte, ending exactly at the end:
 // what a builder gives the destination between its other chunks.
 inline bool WholeChunks(std::string_view bytes) {
@@ -110,17 +107,14 @@ inline bool WholeChunks(std::string_view bytes) {
   while (at < bytes.size()) {
     if (bytes.size() - at < 8) return false;
     const auto* u = reinterpret_cast<const unsigned char*>(bytes.data() + at + 4);
-    const uint64_t size = uint64_t{u[0]} | (uint64_t{u[1]} << 8) | (uint64_t{u[2]} << 16) | (uint64_t{u[3]} << 24);
+    const uint64_t size =
+        uint64_t{u[0]} | (uint64_t{u[1]} << 8) | (uint64_t{u[2]} << 16) | (uint64_t{u[3]} << 24);
     const uint64_t whole = 8 + size + (size & 1u);
     if (whole > bytes.size() - at) return false;
     at += static_cast<std::size_t>(whole);
   }
   return true;
 }
-
-}  // namespace airfoldex::fuzz
-
-namespace airfoldex::fuzz {
 
 // A text as an XML document carries it: without the control characters XML has no place for.
 inline std::string WithoutXmlControls(std::string_view text) {
@@ -136,8 +130,8 @@ inline std::string WithoutXmlControls(std::string_view text) {
 // character. What a sidecar writer promises (well-formed XML) needs at least this.
 inline bool XmlCharacters(std::string_view doc) {
   const auto allowed = [](uint32_t cp) {
-    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
-           (cp >= 0x10000 && cp <= 0x10FFFF);
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+           (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
   };
   for (std::size_t i = 0; i < doc.size(); ++i) {
     const auto c = static_cast<unsigned char>(doc[i]);
@@ -152,8 +146,10 @@ inline bool XmlCharacters(std::string_view doc) {
     uint64_t cp = 0;
     for (std::size_t k = hex ? 2 : 1; k < name.size(); ++k) {
       const char d = name[k];
-      const int digit = d >= '0' && d <= '9' ? d - '0' : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
-                                                        : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10 : -1;
+      const int digit = d >= '0' && d <= '9'          ? d - '0'
+                        : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                        : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                                      : -1;
       if (digit < 0 || cp > 0x10FFFF) return false;
       cp = cp * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
     }

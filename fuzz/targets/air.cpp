@@ -1,11 +1,12 @@
 // The AIR1 block: its fields, the block an AIR layout starts with and the trailer search near the
 // end, the record the block gives and what its destination gets.
 
+#include "riff/air.h"
+
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
-#include "riff/air.h"
 #include "riff/source_file.h"
 #include "riff/wav.h"
 

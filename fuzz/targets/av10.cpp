@@ -1,13 +1,14 @@
 // The av10 chunk: its records, the search among the last bytes of a file, the record the values
 // give, and the chunk built back from that record.
 
+#include "riff/av10.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
 #include "model/time_text.h"
-#include "riff/av10.h"
 #include "riff/source_file.h"
 #include "riff/wav.h"
 

@@ -1,11 +1,12 @@
 // The cart chunk: its bytes parsed and rendered back, the searches near the start and the end of a
 // file with their repairs, and the normalisation before a cart is written.
 
+#include "riff/cart.h"
+
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
-#include "riff/cart.h"
 #include "riff/source_file.h"
 
 using namespace airfoldex;
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const bool myriad : {false, true}) {
     CartRecord atEnd;
     int yields = 0;
-    FindCartAtEnd(file, atEnd, CartEndRules{myriad}, [&yields] { ++yields; }, &diag);
+    FindCartAtEnd(
+        file, atEnd, CartEndRules{myriad}, [&yields] { ++yields; }, &diag);
     PrepareCartForWrite(atEnd);
     MarkMp3Producer(atEnd);
     CheckRoundTrip(atEnd);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "model/time_text.h"
 #include "model/ascii_text.h"
+#include "model/time_text.h"
 #include "sidecars/csv_metadata.h"
 
 using namespace airfoldex;

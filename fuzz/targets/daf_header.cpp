@@ -1,12 +1,13 @@
 // The Maestro .daf header: its fields, the audio format its flags describe, and its texts laid
 // over a record.
 
+#include "sidecars/daf_header.h"
+
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
 #include "riff/default_cart.h"
-#include "sidecars/daf_header.h"
 
 using namespace airfoldex;
 

@@ -1,12 +1,13 @@
 // The DISP chunk: its bytes, the searches near the start and the end, and the chunk built back
 // from the text read.
 
+#include "riff/disp.h"
+
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
 #include "model/cart_record.h"
-#include "riff/disp.h"
 #include "riff/source_file.h"
 
 using namespace airfoldex;

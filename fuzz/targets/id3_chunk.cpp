@@ -1,12 +1,13 @@
 // The id3 chunk: the frames of an ID3v2.2, 2.3 or 2.4 tag into the LIST/INFO values, and the chunk
 // found by the chunk walk or in the 8 KiB before the end of a file.
 
+#include "riff/id3_chunk.h"
+
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
 #include "riff/default_cart.h"
-#include "riff/id3_chunk.h"
 #include "riff/source_file.h"
 #include "riff/wav.h"
 

@@ -2,6 +2,8 @@
 // their DISP chunks, the records the values give (BSI/Simian's fall-backs too) and the chunks built
 // back from those records.
 
+#include "riff/list_info.h"
+
 #include <cstdint>
 #include <string>
 
@@ -9,7 +11,6 @@
 #include "riff/bytes.h"
 #include "riff/default_cart.h"
 #include "riff/disp.h"
-#include "riff/list_info.h"
 #include "riff/source_file.h"
 #include "riff/wav.h"
 
@@ -22,7 +23,8 @@ void CheckReadsBack(const std::string& built, const CartRecord& record) {
   FUZZ_CHECK(fuzz::WholeChunks(built));
   FUZZ_CHECK(built.substr(0, 4) == "LIST" && built.substr(8, 4) == "INFO");
   const std::size_t size = bytes::le32(built.data() + 4);
-  const ListInfoValues back = ParseListInfo(std::string_view(built).substr(8, size), 0, ListInfoForm::kAtStart);
+  const ListInfoValues back =
+      ParseListInfo(std::string_view(built).substr(8, size), 0, ListInfoForm::kAtStart);
   FUZZ_CHECK(back.Get("IART") == CleanText(record.Artist));
   FUZZ_CHECK(back.Get("INAM") == CleanText(record.Title));
 }
@@ -84,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     layout.AudioBytes = size;
   }
   int yields = 0;
-  const ListInfoRead atStart = ReadListInfoAtStart(file, [&yields] { ++yields; }, &diag);
+  const ListInfoRead atStart = ReadListInfoAtStart(
+      file, [&yields] { ++yields; }, &diag);
   DispRecord disp;
   if (atStart.found) {
     ReadDispAtStart(file, disp, &diag);

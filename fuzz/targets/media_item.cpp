@@ -1,12 +1,13 @@
 // The mediaItem sidecar: its values by nested tags, the record they give a source, and the sidecar
 // written back from that record (its texts read back as written).
 
+#include "sidecars/media_item.h"
+
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
 #include "model/time_text.h"
-#include "sidecars/media_item.h"
 
 using namespace airfoldex;
 

@@ -1,12 +1,13 @@
 // Packed file names (Arrakis, NextKast): a name split into its fields, the record they give, and
 // the name built back from that record, which splits into the same fields.
 
+#include "sidecars/packed_name.h"
+
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
 #include "model/time_text.h"
-#include "sidecars/packed_name.h"
 
 using namespace airfoldex;
 
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AudioLengthText(static_cast<uint32_t>(std::min<uint64_t>(c.audioBytes, UINT32_MAX)), c.format, false);
     const PackedNameParts parts = DecodePackedName(name, length);
     PackedTimeSeconds(parts.PackedIntro);
-    const double seconds = c.format.AvgBytesPerSec ? static_cast<double>(c.audioBytes) / c.format.AvgBytesPerSec : 0;
+    const double seconds =
+        c.format.AvgBytesPerSec ? static_cast<double>(c.audioBytes) / c.format.AvgBytesPerSec : 0;
     CartRecord record;
     Diagnostics diag;
     if (!ApplyPackedName(parts, record, c.format, seconds, &diag)) continue;

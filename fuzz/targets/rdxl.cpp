@@ -1,12 +1,13 @@
 // The rdxl chunk: the search in the first 8 KiB, the record its text gives, and the chunk built
 // back from that record.
 
+#include "riff/rdxl.h"
+
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
 #include "model/time_text.h"
-#include "riff/rdxl.h"
 #include "riff/source_file.h"
 #include "riff/wav.h"
 
@@ -31,7 +32,9 @@ void ThroughRecord(std::string_view text, const WaveFormat& format) {
     // The texts written come back as they were.
     CartRecord back;
     ApplyRdxlToRecord(text, back, format);
-    const auto written = [](const auto& field) { return CleanText(fuzz::WithoutXmlControls(CleanText(field))); };
+    const auto written = [](const auto& field) {
+      return CleanText(fuzz::WithoutXmlControls(CleanText(field)));
+    };
     FUZZ_CHECK(CleanText(back.Title) == written(record.Title));
     FUZZ_CHECK(CleanText(back.Artist) == written(record.Artist));
     FUZZ_CHECK(CleanText(back.CutID) == written(record.CutID));

@@ -1,11 +1,12 @@
 // The scot chunk: its bytes, the search in the first 8 KiB, the record it gives a file without a
 // cart chunk, and the chunk built back from that record.
 
+#include "riff/scot.h"
+
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
-#include "riff/scot.h"
 #include "riff/source_file.h"
 #include "riff/wav.h"
 

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& c : fuzz::kAudioCases) {
       CartRecord record;
       Diagnostics diag;
-      const double seconds = c.format.AvgBytesPerSec ? static_cast<double>(c.audioBytes) / c.format.AvgBytesPerSec : 0;
+      const double seconds =
+          c.format.AvgBytesPerSec ? static_cast<double>(c.audioBytes) / c.format.AvgBytesPerSec : 0;
       fuzz::AsJobStep([&] {
         ReadSourceFileName(name, r, record, c.format, RoundUp(seconds), &diag);
         SetFixedTextNulPadded(record.CutID, name);

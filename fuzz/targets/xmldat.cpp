@@ -1,13 +1,14 @@
 // The XMLDAT sidecar: its values by tag, the record they give a source, and the sidecar written
 // back from that record (well-formed, its texts read back as written).
 
+#include "sidecars/xmldat.h"
+
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
 #include "model/time_text.h"
 #include "sidecars/xml_text.h"
-#include "sidecars/xmldat.h"
 
 using namespace airfoldex;
 
@@ -26,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       in.now = parsed.Modified_Time;
       in.sidecarPath = "/dest/" + parsed.Cart + ".xml";
       const double length = GetTimerSeconds(record, c.format, "AUDe");
-      const XmldatTimes times = XmldatTimesFor(length, GetTimerSeconds(record, c.format, "INT "),
-                                               GetTimerSeconds(record, c.format, "SEGs"), c.format.FormatTag == 1);
+      const XmldatTimes times =
+          XmldatTimesFor(length, GetTimerSeconds(record, c.format, "INT "),
+                         GetTimerSeconds(record, c.format, "SEGs"), c.format.FormatTag == 1);
       in.length = times.length;
       in.intro = times.intro;
       in.crossFade = times.crossFade;

@@ -104,8 +104,11 @@ std::string Id3Tag() {
 
 // An APE tag with the items a WAV source reads, header and footer.
 std::string ApeTag() {
-  const std::pair<std::string, std::string> kItems[] = {
-      {"Duration", "185000"}, {"Title", "Ape"}, {"Artist", "Ape Artist"}, {"Intro", "8000"}, {"Segue", "180000"}};
+  const std::pair<std::string, std::string> kItems[] = {{"Duration", "185000"},
+                                                        {"Title", "Ape"},
+                                                        {"Artist", "Ape Artist"},
+                                                        {"Intro", "8000"},
+                                                        {"Segue", "180000"}};
   std::string items;
   for (const auto& [key, value] : kItems) {
     items += Le32(static_cast<uint32_t>(value.size())) + Le32(0) + key + "\0"s + value;
@@ -137,17 +140,17 @@ std::string RichWav(std::string_view title = "Caf\xE9 Sessions", std::string_vie
   SetFixedText(scot.LengthText, "00:02");
   SetFixedText(scot.IntroSeconds, "01");
   const WaveFormat format{1, 1, 8000, 16000, 2, 16};
-  const std::string before = RenderCartChunk(r) + RenderScot(scot, false) +
-                             BuildRdxlChunk(r, RdxlInputs{2, 1, 1, "2019"}) +
-                             test::MakeListInfo({{"IART", "List Artist"}, {"INAM", "List Title"}, {"ISRF", "1000"}}) +
-                             BuildDispChunk("Disp Title") + [] {
-                               const std::string tag = Id3Tag();
-                               bytes::Writer w;
-                               const auto at = w.BeginChunk("id3 ");
-                               w.raw(tag);
-                               w.EndChunk(at);
-                               return w.data();
-                             }();
+  const std::string before =
+      RenderCartChunk(r) + RenderScot(scot, false) + BuildRdxlChunk(r, RdxlInputs{2, 1, 1, "2019"}) +
+      test::MakeListInfo({{"IART", "List Artist"}, {"INAM", "List Title"}, {"ISRF", "1000"}}) +
+      BuildDispChunk("Disp Title") + [] {
+        const std::string tag = Id3Tag();
+        bytes::Writer w;
+        const auto at = w.BeginChunk("id3 ");
+        w.raw(tag);
+        w.EndChunk(at);
+        return w.data();
+      }();
   const std::string av10 = BuildAv10Chunk(r, format);
   const std::string after = test::MakeListInfo({{"IART", "End Artist"}, {"TTTL", "End Title"}}) +
                             BuildDispChunk("End Disp") + av10 + (av10.size() % 2 ? std::string(1, '\0') : "");
@@ -163,8 +166,8 @@ std::string AirWav() {
   block.replace(266, 9, "Air Title");
   block.replace(295, 2, "99");
   const std::string wav = test::MakePcmWav(test::PatternAudio(4000), 1, 8000, 16);
-  std::string out = "RIFF" + Le32(static_cast<uint32_t>(wav.size() - 8 + block.size())) + "WAVE" + block +
-                    wav.substr(12);
+  std::string out =
+      "RIFF" + Le32(static_cast<uint32_t>(wav.size() - 8 + block.size())) + "WAVE" + block + wav.substr(12);
   return out;
 }
 
@@ -199,10 +202,11 @@ std::map<std::string, std::string> HostileFiles() {
   files["header-only.wav"] = "RIFF" + Le32(4) + "WAVE";
   for (const std::size_t size : {1, 11, 12, 100, 5000, 30000}) {
     files["noise-" + std::to_string(size) + ".wav"] = noise.Bytes(size);
-    files["riff-noise-" + std::to_string(size) + ".wav"] = "RIFF" + Le32(0xFFFFFFFFu) + "WAVE" + noise.Bytes(size);
+    files["riff-noise-" + std::to_string(size) + ".wav"] =
+        "RIFF" + Le32(0xFFFFFFFFu) + "WAVE" + noise.Bytes(size);
   }
   // Texts that no XML document may hold as they stand: control characters, markup.
-  files["control-texts.wav"] = RichWav("\x01" "Bell\x07 & <Tab>\tTitle\x1B", "Art\x0Bist \"&amp;\"");
+  files["control-texts.wav"] = RichWav("\001Bell\007 & <Tab>\tTitle\033", "Art\013ist \"&amp;\"");
   // The same as a .mts file, listed by the systems that take them.
   files["cut-inside.mts"] = rich.substr(0, rich.size() / 2);
 
@@ -248,7 +252,8 @@ std::map<std::string, std::string> HostileFiles() {
   // MP3s: cut off at the tag's boundaries, a tag that claims the most it can, sizes that are no
   // syncsafe numbers, an ID3v1 tag alone, noise.
   const std::string mp3 = ReadFileBytes(test::FixtureDir() / "pairs" / "source" / "q-song.mp3");
-  for (const std::size_t cut : {std::size_t{3}, std::size_t{10}, std::size_t{14}, mp3.size() / 2, mp3.size() - 1}) {
+  for (const std::size_t cut :
+       {std::size_t{3}, std::size_t{10}, std::size_t{14}, mp3.size() / 2, mp3.size() - 1}) {
     files["mp3-cut-" + std::to_string(cut) + ".mp3"] = mp3.substr(0, cut);
   }
   const std::string mpeg = ReadFileBytes(test::CorpusDir() / "mutagen" / "silence-44-s.mp3");
@@ -276,11 +281,12 @@ std::map<std::string, std::string> HostileFiles() {
 
   // The CSV list of the CSV source: rows for some of the files with times out of every range,
   // quotes that never close, NULs and a field longer than any record holds.
-  files["list.csv"] = "Status,Source,Dest,Cut,Title,Artist,User,Intro,Segue,Length,Ending,Date\r\n"
-                      "SUCCESS,rich.wav,rich.wav,C1,T,A,,99999999999999999999,1e308,-99999999999,F,\r\n"
-                      "SUCCESS,ape.wav,ape.wav,\"C2,T,\"A\0B\",,:99:99,99:99:99,,C\r\n"
-                      "SUCCESS,air.wav,air.wav,C3,"s +
-                      std::string(5000, 'x') + "\r\n\"unclosed,header-only.wav";
+  files["list.csv"] =
+      "Status,Source,Dest,Cut,Title,Artist,User,Intro,Segue,Length,Ending,Date\r\n"
+      "SUCCESS,rich.wav,rich.wav,C1,T,A,,99999999999999999999,1e308,-99999999999,F,\r\n"
+      "SUCCESS,ape.wav,ape.wav,\"C2,T,\"A\0B\",,:99:99,99:99:99,,C\r\n"
+      "SUCCESS,air.wav,air.wav,C3,"s +
+      std::string(5000, 'x') + "\r\n\"unclosed,header-only.wav";
   return files;
 }
 
@@ -321,7 +327,8 @@ bool XmlCharacters(std::string_view xml) {
     if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
     if (xml.substr(i, 2) == "&#") {
       const bool hex = xml.substr(i + 2, 1) == "x";
-      const uint64_t cp = std::strtoull(std::string(xml.substr(i + (hex ? 3 : 2), 12)).c_str(), nullptr, hex ? 16 : 10);
+      const uint64_t cp =
+          std::strtoull(std::string(xml.substr(i + (hex ? 3 : 2), 12)).c_str(), nullptr, hex ? 16 : 10);
       if (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') return false;
     }
   }
@@ -351,10 +358,10 @@ std::string RunHostile(const std::map<std::string, std::string>& files, const st
                                       "Flag6=2\r\nFlag7=3\r\nFlag8=1\r\n");
   const auto before = Snapshot(src);
 
-  const std::string command = "timeout 120 env AIRFOLDEX_DATA=" + Quote(dir / "data") + " " + test::CliPath() +
-                              " convert --from '" + from + "' --to '" + to + "' --source " + Quote(src) +
-                              " --dest " + Quote(dst) + " --log " + Quote(dir / "log.txt") + " --settings " +
-                              Quote(dir / "run.ini") + " --yes 2>" + Quote(dir / "err.txt");
+  const std::string command = "timeout 120 env AIRFOLDEX_DATA=" + Quote(dir / "data") + " " +
+                              test::CliPath() + " convert --from '" + from + "' --to '" + to + "' --source " +
+                              Quote(src) + " --dest " + Quote(dst) + " --log " + Quote(dir / "log.txt") +
+                              " --settings " + Quote(dir / "run.ini") + " --yes 2>" + Quote(dir / "err.txt");
   std::string out;
   const int status = RunCommand(command, &out);
 
@@ -363,7 +370,8 @@ std::string RunHostile(const std::map<std::string, std::string>& files, const st
   if (status == 124) problems << run << "the job did not end within 120 s\n";
   if (status != 0 && status != 1) {
     const std::string err = ReadFileBytes(dir / "err.txt");
-    problems << run << "exit status " << status << "\n" << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
+    problems << run << "exit status " << status << "\n"
+             << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
   }
   if (out.find("Job Completed! Files Passed: ") == std::string::npos) {
     problems << run << "no summary of a completed job:\n" << out << ReadFileBytes(dir / "err.txt") << "\n";

@@ -55,19 +55,21 @@ TEST(CsvMetadata, ATimeOutOfEveryRangeKeepsItsRowAndTheRowsAfterIt) {
   for (const auto& c : cases) EXPECT_EQ(NormaliseMinSec(c.in), c.out) << c.in;
 
   CsvRowTable table;
-  ParseCsvText("SUCCESS,a.wav,a.wav,A,T,,,99999999999999999999,1:99999999999,3:05,C,\n"
-               "SUCCESS,b.wav,b.wav,B,T,,,0:08,3:00,3:05,C,\n",
-               CsvLayout::Metadata, "abc", table);
+  ParseCsvText(
+      "SUCCESS,a.wav,a.wav,A,T,,,99999999999999999999,1:99999999999,3:05,C,\n"
+      "SUCCESS,b.wav,b.wav,B,T,,,0:08,3:00,3:05,C,\n",
+      CsvLayout::Metadata, "abc", table);
   ASSERT_EQ(table.count(), 2u);
   EXPECT_EQ(table.Find("a.wav"), 1u);
   EXPECT_EQ(table.Find("b.wav"), 2u);
   EXPECT_EQ(table.row(1).Intro, "99999999999999999999");
   EXPECT_EQ(table.row(2).Intro, ":08");
 
-  ParseCsvText("Artist,Title,a,b,Length,c,d,e,Segue\n"
-               "Ann,Song,,,185,,,,1:99999999999,,,,,,,,,CUT1\n"
-               "Bob,Other,,,60,,,,1.5,,,,,,,,,CUT2\n",
-               CsvLayout::Pil, "abc", table);
+  ParseCsvText(
+      "Artist,Title,a,b,Length,c,d,e,Segue\n"
+      "Ann,Song,,,185,,,,1:99999999999,,,,,,,,,CUT1\n"
+      "Bob,Other,,,60,,,,1.5,,,,,,,,,CUT2\n",
+      CsvLayout::Pil, "abc", table);
   ASSERT_EQ(table.count(), 2u);
   EXPECT_EQ(table.Find("CUT2.wav"), 2u);
 }

@@ -49,7 +49,8 @@ bool OnlyXmlCharacters(std::string_view doc) {
     if (b < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
   }
   for (int cp = 0; cp < 0x20; ++cp) {
-    if (cp != '\t' && cp != '\n' && cp != '\r' && doc.find("&#" + std::to_string(cp) + ";") != std::string_view::npos)
+    if (cp != '\t' && cp != '\n' && cp != '\r' &&
+        doc.find("&#" + std::to_string(cp) + ";") != std::string_view::npos)
       return false;
   }
   return true;
@@ -59,7 +60,7 @@ TEST(XmlText, ControlCharactersNeverReachAWrittenDocument) {
   struct Case {
     std::string text, escaped, escapedAscii;
   } cases[] = {
-      {"\x01" "Bell\x07 & Co\x1B", "Bell &amp; Co", "Bell &amp; Co"},
+      {"\001Bell\007 & Co\033", "Bell &amp; Co", "Bell &amp; Co"},
       {"Tab\tand\r\nlines", "Tab\tand\r\nlines", "Tab\tand\r\nlines"},
       {std::string("Caf\xE9\0\x0B\x7F", 7), "Caf\xE9\x7F", "Caf&#233;\x7F"},
   };
@@ -69,18 +70,18 @@ TEST(XmlText, ControlCharactersNeverReachAWrittenDocument) {
   }
 
   CartRecord r = Standard();
-  SetFixedTextNulPadded(r.Title, "\x01" "Bell\x07 <Title>\x1B");
+  SetFixedTextNulPadded(r.Title, "\001Bell\007 <Title>\033");
   SetFixedTextNulPadded(r.Artist, "Art\x0Bist");
-  SetFixedTextNulPadded(r.CutID, "C\x02" "1");
+  SetFixedTextNulPadded(r.CutID, "C\0021");
   XmldatWriteInputs x;
-  x.destinationFileName = "C\x02" "1.wav";
+  x.destinationFileName = "C\0021.wav";
   x.now = "12/11/2026 7:45:13 PM";
   const std::string xmldat = RenderXmldat(r, x);
   EXPECT_TRUE(OnlyXmlCharacters(xmldat)) << xmldat;
   EXPECT_EQ(ParseXmldat(xmldat).Title, "Bell <Title>");
   MediaItemInputs m;
   m.format = kStereo44;
-  m.fileName = "C\x02" "1.wav";
+  m.fileName = "C\0021.wav";
   const std::string item = RenderMediaItem(r, m);
   EXPECT_TRUE(OnlyXmlCharacters(std::string_view(item).substr(0, item.find('\0')))) << item;
   EXPECT_EQ(ParseMediaItem(item).artist, "Artist");
