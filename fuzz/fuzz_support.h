@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/diagnostics.h"
 #include "model/errors.h"
 #include "model/wave_format.h"
 
@@ -58,6 +59,36 @@ void AsJobStep(Step&& step) {
   } catch (const ProcessError&) {
   }
 }
+
+// True when the bytes are UTF-8.
+inline bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || text.size() - i < n) return false;
+    uint32_t cp = n == 1 ? b : b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
+
+// The notes of the readers, checked when they go: what they say is shown to a person, on the
+// terminal and in inspect's JSON, so it is UTF-8 whatever bytes the file held.
+struct Notes : Diagnostics {
+  Notes() = default;
+  Notes(const Notes&) = delete;
+  Notes& operator=(const Notes&) = delete;
+  ~Notes() {
+    for (const auto& d : *this) FUZZ_CHECK(IsUtf8(d.code) && IsUtf8(d.chunk) && IsUtf8(d.text));
+  }
+};
 
 // One file in a folder of this process, rewritten for every input: for the units that read a
 // file by its path. The folder goes when the process ends.

@@ -16,7 +16,7 @@ namespace {
 
 void ThroughRecord(const AirRecord& air, const WaveFormat& format, uint64_t audioBytes) {
   CartRecord record;
-  Diagnostics diag;
+  fuzz::Notes diag;
   if (!BuildCartFromAir(air, record, format, audioBytes, &diag)) return;
   AirDestinationInputs in;
   in.destinationFileName = "folder/CUT 1.WAV.wav";
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const SourceFile file(SourceFile::InMemory{}, std::string(bytes));
   WaveFormat format;
   WavLayout layout;
-  Diagnostics diag;
+  fuzz::Notes diag;
   if (!IdentifyWav(file, format, layout, &diag)) return 0;
   if (layout.PrefixOffset != 0) {
     if (const auto air = ReadAirRecordAt(file, static_cast<uint64_t>(layout.PrefixOffset))) {

@@ -13,7 +13,7 @@ using namespace airfoldex;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::Bytes(data, size);
-  Diagnostics diag;
+  fuzz::Notes diag;
 
   // The input as the items of a tag; every item read lies inside the bytes.
   std::size_t held = 0;

@@ -42,7 +42,7 @@ void ThroughRecord(const Av10Values& values, const WaveFormat& format, uint64_t 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::Bytes(data, size);
-  Diagnostics diag;
+  fuzz::Notes diag;
 
   const Av10Values parsed = ParseAv10(bytes, &diag);
   for (const auto& c : fuzz::kAudioCases) ThroughRecord(parsed, c.format, c.audioBytes);

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The input as a file searched for a chunk.
   const SourceFile file(SourceFile::InMemory{}, std::string(bytes));
-  Diagnostics diag;
+  fuzz::Notes diag;
   CartRecord atStart;
   FindCartAtStart(file, atStart, &diag);
   IsRivendellProducer(atStart);

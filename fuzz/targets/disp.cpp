@@ -27,7 +27,7 @@ void CheckRoundTrip(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::Bytes(data, size);
-  Diagnostics diag;
+  fuzz::Notes diag;
 
   DispRecord disp;
   if (ParseDispChunk(bytes, 0, disp, &diag)) {

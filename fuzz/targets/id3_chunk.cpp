@@ -15,7 +15,7 @@ using namespace airfoldex;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::Bytes(data, size);
-  Diagnostics diag;
+  fuzz::Notes diag;
 
   ListInfoValues values;
   ParseId3Tag(bytes, values, &diag);

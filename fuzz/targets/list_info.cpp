@@ -35,7 +35,7 @@ void ThroughRecords(const ListInfoValues& values, const DispRecord& disp, const 
   in.format = format;
   in.dataSize = static_cast<uint32_t>(std::min<uint64_t>(audioBytes, UINT32_MAX));
   in.fileName = "Caf\xC3\xA9 1.wav";
-  Diagnostics diag;
+  fuzz::Notes diag;
   // The default record of a file whose LIST/INFO values give its intro and segue.
   DefaultCartInputs defaults;
   defaults.Format = format;
@@ -66,7 +66,7 @@ void ThroughRecords(const ListInfoValues& values, const DispRecord& disp, const 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::Bytes(data, size);
-  Diagnostics diag;
+  fuzz::Notes diag;
 
   // The input as the body of a LIST chunk.
   for (const auto form : {ListInfoForm::kAtStart, ListInfoForm::kAtEnd}) {

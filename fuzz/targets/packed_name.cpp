@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const double seconds =
         c.format.AvgBytesPerSec ? static_cast<double>(c.audioBytes) / c.format.AvgBytesPerSec : 0;
     CartRecord record;
-    Diagnostics diag;
+    fuzz::Notes diag;
     if (!ApplyPackedName(parts, record, c.format, seconds, &diag)) continue;
     fuzz::AsJobStep([&] {
       const std::string packed = EncodePackedName(record, c.format, {}, length);

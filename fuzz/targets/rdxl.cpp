@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const SourceFile file(SourceFile::InMemory{}, std::string(bytes));
   WaveFormat format;
   WavLayout layout;
-  Diagnostics diag;
+  fuzz::Notes diag;
   if (!IdentifyWav(file, format, layout, &diag)) return 0;
   if (const auto text = FindRdxl(file, &diag)) {
     FUZZ_CHECK(text->size() <= size);

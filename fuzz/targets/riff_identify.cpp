@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const SourceFile file(SourceFile::InMemory{}, std::string(fuzz::Bytes(data, size)));
 
   bool wellFormed = false;
-  Diagnostics diag;
+  fuzz::Notes diag;
   const auto chunks = WalkChunks(file, &wellFormed, &diag);
   FUZZ_CHECK(chunks.size() <= 4096);
   for (const auto& c : chunks) {

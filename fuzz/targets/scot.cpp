@@ -40,7 +40,7 @@ void ThroughRecord(const ScotRecord& scot, const WaveFormat& format, uint64_t au
     in.sourceRiffSize = 0xFFFFFFFFu;
     in.sourceFileName = "CUT1.WAV";
     in.slashDates = slashDates;
-    Diagnostics diag;
+    fuzz::Notes diag;
     if (BuildScot(built, record, in, &diag)) CheckRoundTrip(built);
   }
 }
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WaveFormat format;
   WavLayout layout;
   ScotRecord found = BlankScotRecord();
-  Diagnostics diag;
+  fuzz::Notes diag;
   if (IdentifyWav(file, format, layout, &diag) && FindScot(file, found, {}, &diag)) {
     ThroughRecord(found, format, layout.AudioBytes);
   }

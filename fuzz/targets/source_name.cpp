@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& r : rules) {
     for (const auto& c : fuzz::kAudioCases) {
       CartRecord record;
-      Diagnostics diag;
+      fuzz::Notes diag;
       const double seconds =
           c.format.AvgBytesPerSec ? static_cast<double>(c.audioBytes) / c.format.AvgBytesPerSec : 0;
       fuzz::AsJobStep([&] {

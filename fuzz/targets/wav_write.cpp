@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const SourceFile source(scratch.path());
   WaveFormat format;
   WavLayout layout;
-  Diagnostics diag;
+  fuzz::Notes diag;
   if (!IdentifyWav(source, format, layout, &diag)) return 0;
 
   CartRecord record;

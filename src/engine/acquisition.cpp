@@ -249,7 +249,7 @@ void DropTimersOutsideTheAudio(JobContext& ctx) {
     if (CleanText(t.Id).empty() || (t.Value >= 0 && t.Value <= last)) continue;
     ctx.session.FileDiagnostics.push_back(
         Diagnostic{"timer-outside-audio", "cart", 0,
-                   "post timer " + std::to_string(slot) + " (" + CleanText(t.Id) + ") at " +
+                   "post timer " + std::to_string(slot) + " (" + Cp1252ToUtf8(CleanText(t.Id)) + ") at " +
                        NumberText(static_cast<double>(t.Value) / s.Format.SamplesPerSec) +
                        " s lies outside the audio (" +
                        NumberText(static_cast<double>(frames) / s.Format.SamplesPerSec) + " s); dropped"});

@@ -125,7 +125,8 @@ void WalkSubchunks(std::string_view data, uint64_t listAt, ListInfoForm form, Li
     const std::size_t valueAt = pos + 8;
     if (size > data.size() - valueAt) {
       Note(diag, "subchunk-overrun", listAt + 8 + pos,
-           "INFO subchunk " + tag + " of " + std::to_string(size) + " bytes runs past the end of the list");
+           "INFO subchunk " + Cp1252ToUtf8(tag) + " of " + std::to_string(size) +
+               " bytes runs past the end of the list");
       return;
     }
     std::string_view value = data.substr(valueAt, size);

@@ -399,6 +399,22 @@ TEST(Conversion, RegressionTimersOutsideTheAudioAreDropped) {
   EXPECT_EQ(dropped, 2);
 }
 
+// The note on a dropped timer shows its id as text: an id of 8-bit bytes went into it as they
+// stand, and the JSON of inspect and the terminal then carried bytes that are no UTF-8.
+TEST(Conversion, RegressionTheNoteOnADroppedTimerShowsItsIdAsText) {
+  CartRecord r = SampleCart();
+  SetFixedText(r.PostTimers[5].Id, "\xC9nd ");
+  r.PostTimers[5].Value = 10 * 3600 * 44100;
+  Conversion c("CART", "CART Chunk");
+  ASSERT_EQ(c.Run("t.wav", BuildWav(RenderCartChunk(r), kAudio, "")).Passed, 1);
+  std::vector<std::string> notes;
+  for (const auto& d : c.session.FileDiagnostics) {
+    if (d.code == "timer-outside-audio") notes.push_back(d.text);
+  }
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].rfind("post timer 5 (\xC3\x89nd) at 36000 s", 0), 0u) << notes[0];
+}
+
 TEST(Conversion, RealBroadcastWavsConvertAndReadBack) {
   const auto source = test::CorpusDir() / "wavefile" / "cc_0101.wav";
   CartRecord original;

@@ -351,6 +351,19 @@ TEST(ListInfoReaders, MalformedListsKeepWhatWasReadAndStop) {
   EXPECT_FALSE(AtEnd(dir / "missing.wav", values));
 }
 
+// A note names the subchunk it stopped at as text: an 8-bit tag went into it as raw bytes, and the
+// JSON of inspect and the terminal then carried bytes that are no UTF-8.
+TEST(ListInfoReaders, RegressionANoteNamesAnEightBitTagAsText) {
+  const std::string body = "INFO" + Padded("INAM", Nul("Title", 1)) + std::string("\xC9tag\xFF\xFF\xFF\x7F", 8);
+  for (const auto form : {ListInfoForm::kAtStart, ListInfoForm::kAtEnd}) {
+    Diagnostics diag;
+    EXPECT_EQ(ParseListInfo(body, 0, form, {}, &diag).Get("INAM"), "Title");
+    ASSERT_EQ(diag.size(), 1u);
+    EXPECT_EQ(diag[0].code, "subchunk-overrun");
+    EXPECT_EQ(diag[0].text, "INFO subchunk \xC3\x89TAG of 2147483647 bytes runs past the end of the list");
+  }
+}
+
 TEST(ListInfoReaders, CorpusFiles) {
   const fs::path corpus = CorpusDir();
   ListInfoValues values;
