@@ -207,6 +207,13 @@ std::map<std::string, std::string> HostileFiles() {
   }
   // Texts that no XML document may hold as they stand: control characters, markup.
   files["control-texts.wav"] = RichWav("\001Bell\007 & <Tab>\tTitle\033", "Art\013ist \"&amp;\"");
+  // A timer far past the audio under an id of 8-bit bytes, and a LIST/INFO tag of them.
+  std::string eightBit = rich;
+  const std::size_t cartAt = rich.find("cart");
+  eightBit.replace(cartAt + 692 + 5 * 8, 8, "\xC9nd " + Le32(10 * 3600 * 8000));
+  const std::size_t infoAt = rich.find("IART");
+  eightBit.replace(infoAt, 8, "\xC9tag" + Le32(0x7FFFFFFFu));
+  files["eight-bit-ids.wav"] = eightBit;
   // The same as a .mts file, listed by the systems that take them.
   files["cut-inside.mts"] = rich.substr(0, rich.size() / 2);
 
@@ -335,6 +342,20 @@ bool XmlCharacters(std::string_view xml) {
   return true;
 }
 
+// True when the bytes are UTF-8.
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || text.size() - i < n) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
 // The regular files of a folder by name, with their bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
   std::map<std::string, std::string> out;
@@ -373,6 +394,7 @@ std::string RunHostile(const std::map<std::string, std::string>& files, const st
     problems << run << "exit status " << status << "\n"
              << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
   }
+  if (!IsUtf8(out) || !IsUtf8(ReadFileBytes(dir / "log.txt"))) problems << run << "output or log not UTF-8\n";
   if (out.find("Job Completed! Files Passed: ") == std::string::npos) {
     problems << run << "no summary of a completed job:\n" << out << ReadFileBytes(dir / "err.txt") << "\n";
   }
@@ -408,19 +430,27 @@ std::string RunHostile(const std::map<std::string, std::string>& files, const st
   return problems.str();
 }
 
-TEST(HostileFolder, EveryFromEntryFailsOrConvertsEachFileAndLeavesTheSourcesAsTheyWere) {
-  // The FROM and TO entries as the program lists them.
-  std::string listing;
-  ASSERT_EQ(RunCommand(test::CliPath() + " formats", &listing), 0);
+// The entries of "Convert From" and "Convert To" as the program lists them.
+struct Lists {
   std::vector<std::string> froms, tos;
+};
+Lists FormatLists() {
+  std::string listing;
+  EXPECT_EQ(RunCommand(test::CliPath() + " formats", &listing), 0);
+  Lists out;
   std::istringstream lines(listing);
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
     std::string list, position, code, text;
     fields >> list >> position >> code;
     std::getline(fields >> std::ws, text);
-    (list == "FROM" ? froms : tos).push_back(text);
+    (list == "FROM" ? out.froms : out.tos).push_back(text);
   }
+  return out;
+}
+
+TEST(HostileFolder, EveryFromEntryFailsOrConvertsEachFileAndLeavesTheSourcesAsTheyWere) {
+  const auto [froms, tos] = FormatLists();
   ASSERT_FALSE(froms.empty());
   ASSERT_FALSE(tos.empty());
 
@@ -448,6 +478,32 @@ TEST(HostileFolder, EveryFromEntryFailsOrConvertsEachFileAndLeavesTheSourcesAsTh
     for (auto& r : running) problems += r.get();
   }
   EXPECT_EQ(problems, "");
+}
+
+// What inspect shows of every hostile file, read as each FROM entry reads it, is text: its JSON is
+// UTF-8 whatever bytes the files hold, and nothing is written.
+TEST(HostileFolder, InspectShowsEveryHostileFileAsTextForEveryFromEntry) {
+  TempDir dir;
+  const fs::path src = dir / "src";
+  fs::create_directory(src);
+  std::string names;
+  for (const auto& [name, bytes] : HostileFiles()) {
+    WriteFileBytes(src / name, bytes);
+    names += " " + Quote(src / name);
+  }
+  const auto before = Snapshot(src);
+  for (const auto& from : FormatLists().froms) {
+    SCOPED_TRACE(from);
+    std::string out;
+    const int status =
+        RunCommand("timeout 120 env AIRFOLDEX_DATA=" + Quote(dir / "data") + " " + test::CliPath() +
+                       " inspect --json --from '" + from + "'" + names + " 2>/dev/null",
+                   &out);
+    EXPECT_TRUE(status == 0 || status == 1) << status;
+    EXPECT_TRUE(out.starts_with("[") && out.find_last_not_of("\n") == out.rfind(']')) << out.substr(0, 200);
+    EXPECT_TRUE(IsUtf8(out));
+  }
+  EXPECT_TRUE(Snapshot(src) == before);
 }
 
 }  // namespace
