@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -97,11 +99,14 @@ class ScratchFile {
   explicit ScratchFile(std::string_view name) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path shm = "/dev/shm";
-    fs::path base = fs::is_directory(shm, ec) ? shm : fs::temp_directory_path();
-    std::string pattern = (base / "airfoldex-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    folder_ = pattern;
+    const fs::path shm = "/dev/shm";  // memory, where the system has it
+    const fs::path base = fs::is_directory(shm, ec) ? shm : fs::temp_directory_path();
+    std::random_device random;
+    for (int attempt = 0; folder_.empty(); ++attempt) {
+      if (attempt == 100) std::abort();
+      const fs::path candidate = base / ("airfoldex-fuzz-" + std::to_string(random()));
+      if (fs::create_directory(candidate, ec)) folder_ = candidate;
+    }
     path_ = folder_ / std::string(name);
   }
   ~ScratchFile() {
@@ -120,10 +125,10 @@ class ScratchFile {
     for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
       std::filesystem::remove_all(entry.path(), ec);
     }
-    std::FILE* f = std::fopen(path_.c_str(), "wb");
-    if (!f) std::abort();
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
-    if (std::fclose(f) != 0) std::abort();
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) std::abort();
   }
 
  private:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <future>
@@ -28,13 +29,14 @@ namespace airfoldex {
 namespace {
 
 namespace fs = std::filesystem;
+using test::PathText;
 using test::ReadFileBytes;
-using test::RunCommand;
 using test::TempDir;
 using test::WriteFileBytes;
 using namespace std::string_literals;
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+// How long one job over the folder may take: far more than it needs (seconds), far less than a hang.
+constexpr std::chrono::seconds kJobTimeLimit{300};
 
 // Deterministic bytes (xorshift32), so that every run sees the same folder.
 class Noise {
@@ -360,7 +362,7 @@ bool IsUtf8(std::string_view text) {
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::directory_iterator(folder)) {
-    if (e.is_regular_file()) out[e.path().filename().string()] = ReadFileBytes(e.path());
+    if (e.is_regular_file()) out[PathText(e.path().filename())] = ReadFileBytes(e.path());
   }
   return out;
 }
@@ -371,32 +373,32 @@ std::string RunHostile(const std::map<std::string, std::string>& files, const st
   TempDir dir;
   const fs::path src = dir / "src", dst = dir / "dst";
   fs::create_directory(src);
-  for (const auto& [name, bytes] : files) WriteFileBytes(src / name, bytes);
+  for (const auto& [name, bytes] : files) WriteFileBytes(src / test::TextPath(name), bytes);
   WriteFileBytes(dir / "cuts.dbf", database);
   fs::create_directory(dir / "data");
-  WriteFileBytes(dir / "run.ini", "[Settings]\r\nErrorStops=0\r\nDBFFile=" + (dir / "cuts.dbf").string() +
+  WriteFileBytes(dir / "run.ini", "[Settings]\r\nErrorStops=0\r\nDBFFile=" + PathText(dir / "cuts.dbf") +
                                       "\r\n[CSV]\r\nFlag1=1\r\nFlag2=2\r\nFlag3=3\r\nFlag4=1\r\nFlag5=1\r\n"
                                       "Flag6=2\r\nFlag7=3\r\nFlag8=1\r\n");
   const auto before = Snapshot(src);
 
-  const std::string command = "timeout 120 env AIRFOLDEX_DATA=" + Quote(dir / "data") + " " +
-                              test::CliPath() + " convert --from '" + from + "' --to '" + to + "' --source " +
-                              Quote(src) + " --dest " + Quote(dst) + " --log " + Quote(dir / "log.txt") +
-                              " --settings " + Quote(dir / "run.ini") + " --yes 2>" + Quote(dir / "err.txt");
-  std::string out;
-  const int status = RunCommand(command, &out);
+  test::RunOptions options;
+  options.env = {{"AIRFOLDEX_DATA", PathText(dir / "data")}};
+  options.timeout = kJobTimeLimit;
+  const auto [status, out, err] =
+      test::RunCli({"convert", "--from", from, "--to", to, "--source", PathText(src), "--dest", PathText(dst),
+                    "--log", PathText(dir / "log.txt"), "--settings", PathText(dir / "run.ini"), "--yes"},
+                   options);
 
   std::ostringstream problems;
   const std::string run = from + " -> " + to + ": ";
-  if (status == 124) problems << run << "the job did not end within 120 s\n";
+  if (status == -1) problems << run << "the job did not end within its time\n";
   if (status != 0 && status != 1) {
-    const std::string err = ReadFileBytes(dir / "err.txt");
     problems << run << "exit status " << status << "\n"
              << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
   }
   if (!IsUtf8(out) || !IsUtf8(ReadFileBytes(dir / "log.txt"))) problems << run << "output or log not UTF-8\n";
   if (out.find("Job Completed! Files Passed: ") == std::string::npos) {
-    problems << run << "no summary of a completed job:\n" << out << ReadFileBytes(dir / "err.txt") << "\n";
+    problems << run << "no summary of a completed job:\n" << out << err << "\n";
   }
   // The sources are what they were; the FAILED folder holds copies of them.
   const auto after = Snapshot(src);
@@ -435,10 +437,10 @@ struct Lists {
   std::vector<std::string> froms, tos;
 };
 Lists FormatLists() {
-  std::string listing;
-  EXPECT_EQ(RunCommand(test::CliPath() + " formats", &listing), 0);
+  const auto listing = test::RunCli({"formats"});
+  EXPECT_EQ(listing.status, 0);
   Lists out;
-  std::istringstream lines(listing);
+  std::istringstream lines(listing.out);
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
     std::string list, position, code, text;
@@ -486,20 +488,22 @@ TEST(HostileFolder, InspectShowsEveryHostileFileAsTextForEveryFromEntry) {
   TempDir dir;
   const fs::path src = dir / "src";
   fs::create_directory(src);
-  std::string names;
+  std::vector<std::string> names;
   for (const auto& [name, bytes] : HostileFiles()) {
-    WriteFileBytes(src / name, bytes);
-    names += " " + Quote(src / name);
+    WriteFileBytes(src / test::TextPath(name), bytes);
+    names.push_back(PathText(src / test::TextPath(name)));
   }
   const auto before = Snapshot(src);
+  test::RunOptions options;
+  options.env = {{"AIRFOLDEX_DATA", PathText(dir / "data")}};
+  options.timeout = kJobTimeLimit;
   for (const auto& from : FormatLists().froms) {
     SCOPED_TRACE(from);
-    std::string out;
-    const int status =
-        RunCommand("timeout 120 env AIRFOLDEX_DATA=" + Quote(dir / "data") + " " + test::CliPath() +
-                       " inspect --json --from '" + from + "'" + names + " 2>/dev/null",
-                   &out);
-    EXPECT_TRUE(status == 0 || status == 1) << status;
+    std::vector<std::string> args{"inspect", "--json", "--from", from};
+    args.insert(args.end(), names.begin(), names.end());
+    const auto [status, out, err] = test::RunCli(args, options);
+    EXPECT_TRUE(status == 0 || status == 1) << status << "\n"
+                                            << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
     EXPECT_TRUE(out.starts_with("[") && out.find_last_not_of("\n") == out.rfind(']')) << out.substr(0, 200);
     EXPECT_TRUE(IsUtf8(out));
   }
