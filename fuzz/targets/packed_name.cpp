@@ -13,10 +13,15 @@ using namespace airfoldex;
 
 namespace {
 
-// A text of the record as the name holds it: without colons; "/", "\" and "+" as "_".
+// A text of the record as the name holds it: without control characters and colons; "/", "\\" and
+// "+" as "_".
 std::string AsNamePart(std::string_view field) {
+  std::string visible;
+  for (const char c : field) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != '\x7F') visible.push_back(c);
+  }
   std::string out;
-  for (const char c : CleanText(field)) {
+  for (const char c : CleanText(visible)) {
     if (c == ':') continue;
     out.push_back(c == '/' || c == '\\' || c == '+' ? '_' : c);
   }
@@ -40,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ApplyPackedName(parts, record, c.format, seconds, &diag)) continue;
     fuzz::AsJobStep([&] {
       const std::string packed = EncodePackedName(record, c.format, {}, length);
+      // One name in its folder, of characters every file system takes.
+      FUZZ_CHECK(packed.find_first_of("/\\") == std::string::npos);
+      for (const char ch : packed) FUZZ_CHECK(static_cast<unsigned char>(ch) >= 0x20);
       const PackedNameParts back = DecodePackedName(packed, length);
       FUZZ_CHECK(back.PackedCut == AsNamePart(record.CutID.view()));
       FUZZ_CHECK(back.PackedTitle == AsNamePart(record.Title.view()));

@@ -29,9 +29,12 @@ bool AllDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// A text of the record as a part of the name: no colon, and nothing that ends a part or a name.
+// A text of the record as a part of the name: no colon, nothing that ends a part or a name, and no
+// control character, which Windows refuses in a name and no terminal shows as it is.
 std::string NamePart(std::string_view text) {
-  std::string out = Replaced(Without(CleanText(text), ":"), "/\\+", '_');
+  std::string visible(text);
+  std::erase_if(visible, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; });
+  std::string out = Replaced(Without(CleanText(visible), ":"), "/\\+", '_');
   std::replace_if(out.begin(), out.end(), ForbiddenInFileName, '_');  // Windows: ? * " < > |
   return out;
 }

@@ -52,8 +52,8 @@ bool ApplyPackedName(const PackedNameParts& parts, CartRecord& record, const Wav
 
 // The packed name of a destination (Windows-1252, no folder):
 // "cut+title+artist[T]+intro+outro+T+start+end+0+length_0+.wav", T the category's first letter or
-// "M". Texts lose their colons; "/", "\" and "+" in them become "_", so the name stays one name in
-// the destination folder and splits back into the same fields.
+// "M". Texts lose their colons and control characters; "/", "\" and "+" in them become "_", so the
+// name stays one name in the destination folder and splits back into the same fields.
 std::string EncodePackedName(const CartRecord& record, const WaveFormat& format, TimerReadRules rules,
                              std::string_view audioLengthText);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/test_support.h"
@@ -126,6 +127,30 @@ TEST(PackedName, EncodedFromTheRecord) {
   // A segue after the end is no outro.
   SetTimer(longTimes, kStereo44, "SEGs", "800", false);
   EXPECT_TRUE(EncodePackedName(longTimes, kStereo44, {}, "11:40").starts_with("1+T+A[C]+115+00+C+"));
+}
+
+// A record's control characters (a tab, a bell, an escape) never reach the name: Windows refuses
+// them in a file name, so the rename of the finished WAV failed there and stopped the whole job as
+// a fault of the destination; elsewhere they made a name no terminal shows as it is.
+TEST(PackedName, RegressionControlCharactersNeverReachAName) {
+  struct Case {
+    const char* name;
+    CartRecord record;
+    const char* start;
+  } cases[] = {
+      {"in every text", Record("\0011", "Bell\007 Title\033", "Art\013ist", "\tC"),
+       "1+Bell Title+Artist[C]+15+20+C+"},
+      {"a text of nothing else", Record("2", "\x1F\x01", "A", ""), "2++A[M]+15+20+M+"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = EncodePackedName(c.record, kStereo44, {}, "03:05");
+    EXPECT_TRUE(name.starts_with(c.start)) << name;
+    EXPECT_EQ(std::count_if(name.begin(), name.end(),
+                            [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }),
+              0)
+        << name;
+  }
 }
 
 // What the encoder writes decodes into the same record.
