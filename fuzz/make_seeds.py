@@ -258,6 +258,10 @@ def text_seeds():
     for name, text in (("artist-title.txt", b"01 Abba - Waterloo - 15 - 180 - 185 - F.wav"),
                        ("underscores.txt", b"Waterloo_Abba_(1974)_[Live].WAV")):
         write("source_name", name, text)
+    write("macros", "replacements.txt",
+          b"/radio/dest/Song feat. Ann_Clean Version.wav\nreplace _ with s\nreplace feat. with n\n"
+          b"remove CleansVersion\nreplace and with &\n")
+    write("macros", "multiplied-text.txt", b"/radio/x.wav\n" + (b"replace x with " + b"x" * 200 + b"\n") * 10)
     write("rename_list", "commas.csv", b"Filename,Rename,CutID\r\nsong.wav,New Song,MUS0001\r\n\"a,b\",c,d\r\n")
     write("rename_list", "tabs.txt", b"\xef\xbb\xbfFilename\tRename\tCutID\nCaf\xe9.WAV\tCaf\xe9 2\tMUS0099\nno fields\n")
 

@@ -8,6 +8,21 @@ namespace {
 
 std::string Spaces(std::string text) { return ReplaceAll(std::move(text), "s", " "); }
 
+// Longer than any path a file system takes. Entries that multiply the text (every "a" made two
+// hundred) would otherwise grow it beyond any memory within a few entries.
+constexpr std::size_t kMaxReplacedText = 32 * 1024;
+
+// Every `find` replaced by `to`, unless the text would then be longer than kMaxReplacedText: such
+// a replacement is not made at all.
+std::string ReplaceWithinLimit(std::string text, std::string_view find, std::string_view to) {
+  if (to.size() > find.size()) {
+    std::size_t count = 0;
+    for (auto at = text.find(find); at != std::string::npos; at = text.find(find, at + find.size())) ++count;
+    if (text.size() + count * (to.size() - find.size()) > kMaxReplacedText) return text;
+  }
+  return ReplaceAll(std::move(text), find, to);
+}
+
 }  // namespace
 
 TextReplacements ReadTextReplacements(SettingsStore& store) {
@@ -36,7 +51,7 @@ std::string ApplyTextReplacements(std::string text, const TextReplacements& repl
       } else if (!replacement.empty() && (replacement[0] == 'a' || replacement[0] == 'n')) {
         replacement.erase(0, 1);
       }
-      if (!find.empty()) text = ReplaceAll(std::move(text), find, replacement);
+      if (!find.empty()) text = ReplaceWithinLimit(std::move(text), find, replacement);
     } else if (entry.starts_with(kRemove)) {
       const std::string find = Spaces(entry.substr(kRemove.size()));
       if (!find.empty()) text = ReplaceAll(std::move(text), find, "");

@@ -22,7 +22,7 @@ TextReplacements ReadTextReplacements(SettingsStore& store);
 // The text with every entry applied in turn. "replace A with B" replaces every A by B, "remove A"
 // removes every A; in both a lower-case "s" stands for a space, and a replacement without an "s"
 // that starts with "a" or "n" loses that letter ("n" alone is the empty text). Anything else does
-// nothing.
+// nothing; so does a replacement that would make the text longer than 32 KiB, longer than any path.
 std::string ApplyTextReplacements(std::string text, const TextReplacements& replacements);
 
 }  // namespace airfoldex

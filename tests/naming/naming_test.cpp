@@ -29,8 +29,11 @@ NamingRules Rules(std::string order, std::string separator, std::array<int16_t, 
 }
 
 TEST(CutNumbering, TheTemplateCountsUpAtItsWidth) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"000001", "000002"}, {"MUS0099", "MUS0100"}, {"999", "1000"}, {"A9", "A10"}, {"X2147483646", "X2147483647"}};
+  const std::pair<const char*, const char*> cases[] = {{"000001", "000002"},
+                                                       {"MUS0099", "MUS0100"},
+                                                       {"999", "1000"},
+                                                       {"A9", "A10"},
+                                                       {"X2147483646", "X2147483647"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(NextCutNumber(in), out) << in;
   for (const char* bad : {"MUS", "", "A1B2", "2147483647"}) {
     EXPECT_THROW(NextCutNumber(bad), ProcessError) << bad;
@@ -43,10 +46,10 @@ TEST(CutNumbering, TheRenameListMatchesSourceNamesInAnyLetterCase) {
       "\xEF\xBB\xBF"
       "Filename,Rename,CUTID\r\n"
       "\"song.wav\",\"NEW01\",\"X0042\"\r\n"
-      "SONG.WAV,Second,X9\r\n"       // the first entry of a name wins
-      "tab.WAV\tTabbed\tT1\n"        // a line without a comma is split at Tabs
-      "neither line\n"               // nor this: skipped
-      "clip.mp3,Mp3Name,M1\n"        // only ".wav" and ".WAV" are removed
+      "SONG.WAV,Second,X9\r\n"         // the first entry of a name wins
+      "tab.WAV\tTabbed\tT1\n"          // a line without a comma is split at Tabs
+      "neither line\n"                 // nor this: skipped
+      "clip.mp3,Mp3Name,M1\n"          // only ".wav" and ".WAV" are removed
       "Caf\xE9.wav,Caf\xE9 New,C1\n",  // 8-bit text of an older tool
       list);
   ASSERT_TRUE(ok.ok) << ok.error;
@@ -72,9 +75,11 @@ TEST(FileNaming, StripFlagsAndTheCharactersNoNameMayHold) {
   NamingRules r = Rules("12", "/-/", {1, 1, 1, 1, 1, 1, 1, 1});
   r.StripUser = "feat";
   r.StripUser2 = "";
-  EXPECT_EQ(StripText("A_b/c\\d|e(f)g[h]i'j\"k.l,m-n feat o", r, NamingSide::Destination), "Abcdefghijklmn  o");
+  EXPECT_EQ(StripText("A_b/c\\d|e(f)g[h]i'j\"k.l,m-n feat o", r, NamingSide::Destination),
+            "Abcdefghijklmn  o");
   // With every flag off the destination still loses what no file name may hold.
-  EXPECT_EQ(StripText("What? A: b*c<d>e|f\"g/h", Rules("12", "/-/"), NamingSide::Destination), "What A bcdefgh");
+  EXPECT_EQ(StripText("What? A: b*c<d>e|f\"g/h", Rules("12", "/-/"), NamingSide::Destination),
+            "What A bcdefgh");
   NamingRules source = Rules("12", "/-/");
   source.TrackNumbers = "1";
   EXPECT_EQ(StripText("01 Abba", source, NamingSide::Source), " Abba");
@@ -94,15 +99,17 @@ TEST(FileNaming, DestinationNamesFromTheRecord) {
     const char* file;
   } cases[] = {
       {"artist and title", Rules("120000", "/-/"), "Abba", "Waterloo", "", 0, 0, 180, "Abba - Waterloo.wav"},
-      {"title first, underscore, dashes stripped", Rules("21", "_", {0, 0, 0, 0, 0, 1}), "A-ha", "Rock-It", "", 0,
-       0, 180, "RockIt_Aha.wav"},
+      {"title first, underscore, dashes stripped", Rules("21", "_", {0, 0, 0, 0, 0, 1}), "A-ha", "Rock-It",
+       "", 0, 0, 180, "RockIt_Aha.wav"},
       {"the default order", Rules("1234567", "/-/"), "Abba", "Waterloo", "", 7, 170, 185,
        "Abba - Waterloo - 07 - 250 - 305 - C.wav"},
       {"intro without its colon", Rules("13", "/-/"), "Abba", "", "", 15, 0, 180, "Abba - 15.wav"},
       {"cut number last", Rules("127", "_"), "Abba", "Waterloo", "CUT7", 0, 0, 180, "Abba_Waterloo_CUT7.wav"},
-      {"title with colon and question mark", Rules("2", "/-/"), "", "Why? 10:00", "", 0, 0, 180, "Why 1000.wav"},
+      {"title with colon and question mark", Rules("2", "/-/"), "", "Why? 10:00", "", 0, 0, 180,
+       "Why 1000.wav"},
       {"an empty artist adds nothing", Rules("12", "/-/"), "", "Solo", "", 0, 0, 180, "Solo.wav"},
-      {"a cut number cannot leave the folder", Rules("7", "/-/"), "", "", "../up/x", 0, 0, 180, ".._up_x.wav"},
+      {"a cut number cannot leave the folder", Rules("7", "/-/"), "", "", "../up/x", 0, 0, 180,
+       ".._up_x.wav"},
       {"metadata in Windows-1252 names a UTF-8 file", Rules("2", "/-/"), "", "Caf\xE9", "", 0, 0, 180,
        "Caf\xC3\xA9.wav"},
   };
@@ -135,16 +142,19 @@ TEST(FileNaming, MetadataFromSourceNames) {
     const char *artist, *title, *outCue;
     double intro, segue, end;
   } cases[] = {
-      {"every field", Rules("123456", "/-/"), "Abba - Waterloo - 15 - 245 - 250 - F.wav", "Abba", "Waterloo", "F",
-       15, 165, 170},
-      {"artist and title only", Rules("123456", "/-/"), "Abba - Waterloo.wav", "Abba", "Waterloo", "", 0, 0, 205},
-      {"title first at underscores", Rules("210000", "_"), "Waterloo_Abba.WAV", "Abba", "Waterloo", "", 0, 0, 205},
-      {"an extension in other letters stays", Rules("210000", "_"), "Waterloo_Abba.Wav", "Abba.Wav", "Waterloo", "",
-       0, 0, 205},
-      {"no separator: the whole name", Rules("12", "/-/"), "Abba_Waterloo.wav", "Abba_Waterloo", "", "", 0, 0, 205},
+      {"every field", Rules("123456", "/-/"), "Abba - Waterloo - 15 - 245 - 250 - F.wav", "Abba", "Waterloo",
+       "F", 15, 165, 170},
+      {"artist and title only", Rules("123456", "/-/"), "Abba - Waterloo.wav", "Abba", "Waterloo", "", 0, 0,
+       205},
+      {"title first at underscores", Rules("210000", "_"), "Waterloo_Abba.WAV", "Abba", "Waterloo", "", 0, 0,
+       205},
+      {"an extension in other letters stays", Rules("210000", "_"), "Waterloo_Abba.Wav", "Abba.Wav",
+       "Waterloo", "", 0, 0, 205},
+      {"no separator: the whole name", Rules("12", "/-/"), "Abba_Waterloo.wav", "Abba_Waterloo", "", "", 0, 0,
+       205},
       // A name built with the default order reads back as it was made.
-      {"read back", Rules("123456", "/-/"), "Abba - Waterloo - 07 - 250 - 305 - C.wav", "Abba", "Waterloo", "C", 7,
-       170, 185},
+      {"read back", Rules("123456", "/-/"), "Abba - Waterloo - 07 - 250 - 305 - C.wav", "Abba", "Waterloo",
+       "C", 7, 170, 185},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,6 +192,18 @@ TEST(Macros, ReplacementsAndRemovals) {
   }
 }
 
+// Entries that multiply the text (each "a" made two hundred) stop short of a text longer than any
+// path: ten of them asked for more memory than any machine has, from a MACRO.txt of 2 KiB.
+TEST(Macros, RegressionReplacementsThatMultiplyTheTextStopShortOfAnyPathsLength) {
+  TextReplacements t;
+  t.entries.assign(10, "replace x with " + std::string(200, 'x'));
+  // The first entry makes the x two hundred; the next would make them 40,000, and is not made.
+  EXPECT_EQ(ApplyTextReplacements("/radio/x.wav", t), "/radio/" + std::string(200, 'x') + ".wav");
+  // An entry that shortens the text still applies after one that was not made.
+  t.entries.push_back("remove dio");
+  EXPECT_EQ(ApplyTextReplacements("/radio/x.wav", t), "/ra/" + std::string(200, 'x') + ".wav");
+}
+
 // The store stands in for MACRO.txt: keys after the first empty one are not read.
 TEST(Macros, TheListEndsAtItsFirstEmptyEntry) {
   class MapStore final : public SettingsStore {
@@ -189,7 +211,8 @@ TEST(Macros, TheListEndsAtItsFirstEmptyEntry) {
     std::map<std::string, std::string> values;
 
    protected:
-    std::string Read(std::string_view section, std::string_view key, std::string_view def, SettingsFile file) override {
+    std::string Read(std::string_view section, std::string_view key, std::string_view def,
+                     SettingsFile file) override {
       EXPECT_EQ(file, SettingsFile::Macro);
       const auto it = values.find(std::string(section) + "/" + std::string(key));
       return it == values.end() || it->second.empty() ? std::string(def) : it->second;
