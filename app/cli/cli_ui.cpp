@@ -111,7 +111,8 @@ void CliUserInterface::FileFinished(const FileReport& report) {
   switch (report.result) {
     case FileReport::Result::Passed:
       line += "ok";
-      if (!report.destination.empty() && report.destination != report.name) line += " -> " + report.destination;
+      if (!report.destination.empty() && report.destination != report.name)
+        line += " -> " + report.destination;
       break;
     case FileReport::Result::Failed:
       line += "FAILED: " + report.reason;
@@ -173,7 +174,8 @@ void CliUserInterface::Redraw() {
   if (filePercent_ > 0 && filePercent_ < 100) line += " " + std::to_string(filePercent_) + "%";
   if (done_ > 0 && count_ > done_) {
     const auto elapsed = std::chrono::steady_clock::now() - started_;
-    const auto left = std::chrono::duration_cast<std::chrono::seconds>(elapsed * (count_ - done_) / done_).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::seconds>(elapsed * (count_ - done_) / done_).count();
     line += " ETA " + MinutesSeconds(left);
   }
   if (line.size() > 100) line = line.substr(0, 97) + "...";

@@ -33,13 +33,14 @@ constexpr std::pair<FormatList, const char*> kLists[] = {{FormatList::From, "FRO
 void PrintJson() {
   std::string j = "{";
   for (const auto& [list, label] : kLists) {
-    j += std::string(list == FormatList::From ? "" : ",") + (list == FormatList::From ? "\"from\":[" : "\"to\":[");
+    j += std::string(list == FormatList::From ? "" : ",") +
+         (list == FormatList::From ? "\"from\":[" : "\"to\":[");
     const auto entries = Entries(list);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const auto& e = entries[i];
-      j += (i ? "," : "") + std::string("{\"position\":") + std::to_string(i) + ",\"code\":" +
-           std::to_string(e.code) + ",\"name\":" + JsonString(e.name) + ",\"text\":" + JsonString(e.text) +
-           ",\"available\":" + JsonBool(e.available) + "}";
+      j += (i ? "," : "") + std::string("{\"position\":") + std::to_string(i) +
+           ",\"code\":" + std::to_string(e.code) + ",\"name\":" + JsonString(e.name) +
+           ",\"text\":" + JsonString(e.text) + ",\"available\":" + JsonBool(e.available) + "}";
     }
     j += "]";
   }
@@ -74,8 +75,8 @@ int RunFormats(const std::vector<std::string>& args) {
       const auto& e = entries[i];
       if (longForm) {
         std::printf("%-4s %2zu %2d  %-16.*s %-13s %.*s\n", label, i, e.code, static_cast<int>(e.name.size()),
-                    e.name.data(), e.available ? "available" : "not-available", static_cast<int>(e.text.size()),
-                    e.text.data());
+                    e.name.data(), e.available ? "available" : "not-available",
+                    static_cast<int>(e.text.size()), e.text.data());
       } else {
         std::printf("%s %zu %d %.*s\n", label, i, e.code, static_cast<int>(e.text.size()), e.text.data());
       }
@@ -85,7 +86,8 @@ int RunFormats(const std::vector<std::string>& args) {
   }
   if (!longForm && !missing.empty()) {
     std::fflush(stdout);
-    std::fprintf(stderr, "Not available in this version (their files fail with a message that names them):\n%s",
+    std::fprintf(stderr,
+                 "Not available in this version (their files fail with a message that names them):\n%s",
                  missing.c_str());
   }
   return kExitOk;

@@ -168,8 +168,8 @@ void PrintText(const InspectedFile& f, const std::string& from) {
                                      : ", its size field says " + std::to_string(layout.DataSize);
     std::printf("  audio     data chunk at %llu, %llu bytes%s%s\n",
                 static_cast<unsigned long long>(layout.DataOffset),
-                static_cast<unsigned long long>(layout.AudioBytes), length.empty() ? "" : (" (" + length + ")").c_str(),
-                declared.c_str());
+                static_cast<unsigned long long>(layout.AudioBytes),
+                length.empty() ? "" : (" (" + length + ")").c_str(), declared.c_str());
   }
   std::string found;
   for (const auto& flag : Flags(f)) {

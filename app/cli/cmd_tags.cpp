@@ -114,19 +114,22 @@ void PrintTagsJson(const std::string& file, const tagwell::cMP3ID3v1& v1, const 
   };
   std::string j = "{\"file\":" + JsonString(file) + ",\"id3v1\":{\"present\":" + JsonBool(v1.HasID3v1Tag());
   j += field("title", v1.Title()) + field("artist", v1.Artist()) + field("album", v1.Album()) +
-       field("year", v1.Year()) + field("comment", v1.Comment()) + ",\"track\":" + std::to_string(v1.Track()) +
-       ",\"genre\":" + std::to_string(v1.Genre()) + "}";
-  j += ",\"id3v2\":{\"present\":" + JsonBool(v2.HasID3v2Tag()) + ",\"version\":" + std::to_string(v2.TagVersion());
+       field("year", v1.Year()) + field("comment", v1.Comment()) +
+       ",\"track\":" + std::to_string(v1.Track()) + ",\"genre\":" + std::to_string(v1.Genre()) + "}";
+  j += ",\"id3v2\":{\"present\":" + JsonBool(v2.HasID3v2Tag()) +
+       ",\"version\":" + std::to_string(v2.TagVersion());
   j += field("title", v2.Title()) + field("artist", v2.Artist()) + field("album", v2.Album()) +
        field("year", v2.Year()) + field("track", v2.Track()) + field("comment", v2.Comment()) +
-       ",\"genre\":" + std::to_string(v2.Genre()) + field("otherGenreName", v2.OtherGenreName()) + ",\"frames\":[";
+       ",\"genre\":" + std::to_string(v2.Genre()) + field("otherGenreName", v2.OtherGenreName()) +
+       ",\"frames\":[";
   bool first = true;
   for (int i = 1; i <= v2.FrameCount(); ++i) {
     const std::string id = v2.Frame(i);
     for (int n = 1; n <= v2.TagsInFrame(id); ++n) {
       const std::string value = v2.FrameValue(id, n);
       j += std::string(first ? "" : ",") + "{\"id\":" + JsonString(id) + ",\"index\":" + std::to_string(n) +
-           (IsTextFrame(id) ? ",\"value\":" + JsonString(value) : ",\"bytes\":" + std::to_string(value.size())) +
+           (IsTextFrame(id) ? ",\"value\":" + JsonString(value)
+                            : ",\"bytes\":" + std::to_string(value.size())) +
            "}";
       first = false;
     }
@@ -225,7 +228,8 @@ int RunTags(const std::vector<std::string>& args) {
     bool known = false;
     for (const char* f : kFields) known = known || field == f;
     if (eq == std::string::npos || !known) {
-      return UsageError(kTags, "--set takes FIELD=VALUE; FIELD is title, artist, album, year, comment, genre or track.");
+      return UsageError(
+          kTags, "--set takes FIELD=VALUE; FIELD is title, artist, album, year, comment, genre or track.");
     }
     sets.emplace_back(field, assignment.substr(eq + 1));
   }
@@ -241,7 +245,7 @@ int RunTags(const std::vector<std::string>& args) {
       for (const auto& [field, value] : sets) {
         if (!ApplySet(field, value, v1, v2)) return kExitRefused;
       }
-      tags.Update();  // both tags, or neither
+      tags.Update();        // both tags, or neither
       v1.setMP3File(file);  // show what the file now holds
       v2.setMP3File(file);
     }

@@ -50,7 +50,8 @@ int Dispatch(const std::string& command, const std::vector<std::string>& args) {
   if (command == "inspect") return RunInspect(args);
   if (command == "--script") {
     if (!args.empty() && (args.front() == "-h" || args.front() == "--help")) return RunScript("", {"--help"});
-    return RunScript(args.empty() ? "" : args.front(), std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
+    return RunScript(args.empty() ? "" : args.front(),
+                     std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
   }
   if (command == "--help" || command == "-h") {
     PrintUsage(stdout);
@@ -64,7 +65,8 @@ int Dispatch(const std::string& command, const std::vector<std::string>& args) {
     return Dispatch(args.front(), {"--help"});
   }
   if (command == "--version") {
-    std::printf("airfoldex-cli %s (Tagwell %s)\n", airfoldex::VersionText().c_str(), tagwell::LibraryVersion());
+    std::printf("airfoldex-cli %s (Tagwell %s)\n", airfoldex::VersionText().c_str(),
+                tagwell::LibraryVersion());
     return kExitOk;
   }
   std::fprintf(stderr, "airfoldex-cli: unknown command \"%s\".\n\n", command.c_str());
@@ -83,7 +85,8 @@ int Main(std::vector<std::string> args) {
     // rest of the command line after one separator.
     std::string commandLine;
     for (const auto& a : args) commandLine += (commandLine.empty() ? "" : " ") + a;
-    const std::string head = airfoldex::ReplaceAll(airfoldex::ToLowerAscii(commandLine.substr(0, 7)), "\\", "/");
+    const std::string head =
+        airfoldex::ReplaceAll(airfoldex::ToLowerAscii(commandLine.substr(0, 7)), "\\", "/");
     if (head == "/script") {
       return airfoldex::cli::RunScript(commandLine.size() > 8 ? commandLine.substr(8) : "", {});
     }

@@ -190,7 +190,8 @@ void MainWindow::OnScheduleTick() {
   // "&Abort", and pressing it would stop that job.
   if (JobRunning()) return;
   const LocalDateTime now = env_.clock.Now();
-  const auto due = DueScheduleRow(options_.Schedule, {now.year, now.month, now.day, now.hour, now.minute}, latch_);
+  const auto due =
+      DueScheduleRow(options_.Schedule, {now.year, now.month, now.day, now.hour, now.minute}, latch_);
   if (!due) return;
   // Stopped while the scheduled job runs: the job's end then shows no summary box and starts it again.
   timer1_->Control().SetEnabled(false);

@@ -9,14 +9,14 @@
 #include "model/text_codec.h"
 #include "model/time_text.h"
 #include "naming/file_naming.h"
-#include "riff/bytes.h"
-#include "riff/id3_chunk.h"
-#include "riff/av10.h"
-#include "riff/ape.h"
 #include "riff/air.h"
+#include "riff/ape.h"
+#include "riff/av10.h"
+#include "riff/bytes.h"
 #include "riff/cart.h"
 #include "riff/default_cart.h"
 #include "riff/disp.h"
+#include "riff/id3_chunk.h"
 #include "riff/list_info.h"
 #include "riff/rdxl.h"
 #include "riff/scot.h"
@@ -205,8 +205,8 @@ void ApplySourceFileName(JobContext& ctx) {
   if (!s.Flags.WavIdentified) return;  // an MP3 or .daf source keeps what it has
   const double seconds =
       s.Format.AvgBytesPerSec ? static_cast<double>(s.Layout.AudioBytes) / s.Format.AvgBytesPerSec : 0;
-  ReadSourceFileName(Utf8ToCp1252(s.File.FileName), ctx.settings.SourceNaming, s.Cart, s.Format, RoundUp(seconds),
-                     &s.FileDiagnostics);
+  ReadSourceFileName(Utf8ToCp1252(s.File.FileName), ctx.settings.SourceNaming, s.Cart, s.Format,
+                     RoundUp(seconds), &s.FileDiagnostics);
 }
 
 // A PlayItLive list is read again when it changed since it was last read (another program may
@@ -414,10 +414,11 @@ void ApplyAv10Store(JobContext& ctx) {
 void ApplyPackedNameStore(JobContext& ctx) {
   auto& s = ctx.session;
   if (!s.Flags.WavIdentified) return;
-  const std::string length = AudioLengthText(static_cast<uint32_t>(std::min<uint64_t>(s.Layout.AudioBytes, UINT32_MAX)),
-                                             s.Format, false);
+  const std::string length = AudioLengthText(
+      static_cast<uint32_t>(std::min<uint64_t>(s.Layout.AudioBytes, UINT32_MAX)), s.Format, false);
   s.Packed = DecodePackedName(Utf8ToCp1252(s.File.FileName), length);
-  if (ApplyPackedName(s.Packed, s.Cart, s.Format, AudioSeconds(s), &s.FileDiagnostics)) s.Flags.CartFound = true;
+  if (ApplyPackedName(s.Packed, s.Cart, s.Format, AudioSeconds(s), &s.FileDiagnostics))
+    s.Flags.CartFound = true;
 }
 
 void AcquireLate(JobContext& ctx) {
@@ -462,8 +463,8 @@ void AcquireSource(JobContext& ctx) {
     if (!identified) return FailUnidentified(ctx);
     s.Flags.WavIdentified = true;
     // Only an AIR7 or AIR1 block makes a Storq/Air Force file, not a LIST chunk at the start.
-    s.Flags.AirForceFound = s.Layout.PrefixOffset != 0 &&
-                            IsAirBlockAt(file, static_cast<uint64_t>(s.Layout.PrefixOffset));
+    s.Flags.AirForceFound =
+        s.Layout.PrefixOffset != 0 && IsAirBlockAt(file, static_cast<uint64_t>(s.Layout.PrefixOffset));
     ctx.Guard(6, [&] {
       s.Flags.CartFound = FindCartAtStart(file, s.Cart, diag) ||
                           FindCartAtEnd(file, s.Cart, CartEndRules{source.myriadTimers}, yield, diag);
@@ -560,7 +561,8 @@ void AcquireSource(JobContext& ctx) {
   // A file the CSV list does not name has no metadata: it fails, and the person is always told.
   if (s.File.CsvRecordMissing) {
     s.File.FailureReason = "Record Not Found in .CSV file.";
-    ctx.ui.ShowMessage("WARNING!", "Record Not Found in .CSV file.", MessageIcon::Critical, MessageButtons::Ok);
+    ctx.ui.ShowMessage("WARNING!", "Record Not Found in .CSV file.", MessageIcon::Critical,
+                       MessageButtons::Ok);
     FailFile(ctx);
     return;
   }

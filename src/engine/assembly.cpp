@@ -13,9 +13,9 @@
 #include "model/platform.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
-#include "riff/cart.h"
 #include "riff/air.h"
 #include "riff/av10.h"
+#include "riff/cart.h"
 #include "riff/list_info.h"
 #include "riff/rdxl.h"
 #include "riff/scot.h"
@@ -23,8 +23,8 @@
 #include "riff/wav.h"
 #include "sidecars/asc.h"
 #include "sidecars/enco_database.h"
-#include "sidecars/packed_name.h"
 #include "sidecars/media_item.h"
+#include "sidecars/packed_name.h"
 #include "sidecars/xmldat.h"
 
 namespace airfoldex {
@@ -266,11 +266,12 @@ bool PackedTargetDestination(JobContext& ctx, fs::path& destination) {
   if (CleanText(s.Cart.CutID).empty()) {
     SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(PathUtf8(s.File.SourcePath.stem())));
   }
-  const std::string length =
-      AudioLengthText(static_cast<uint32_t>(std::min<uint64_t>(s.Layout.AudioBytes, UINT32_MAX)), s.Format, false);
+  const std::string length = AudioLengthText(
+      static_cast<uint32_t>(std::min<uint64_t>(s.Layout.AudioBytes, UINT32_MAX)), s.Format, false);
   const std::string name = EncodePackedName(s.Cart, s.Format, ctx.timerRules(), length);
   if (!FileNameFits(name)) {
-    s.File.FailureReason = "the packed name for this item would be " + std::to_string(Cp1252ToUtf8(name).size()) +
+    s.File.FailureReason = "the packed name for this item would be " +
+                           std::to_string(Cp1252ToUtf8(name).size()) +
                            " bytes long, and file names may have " + std::to_string(kMaxFileNameBytes);
     ctx.Note("name-too-long", s.File.FailureReason);
     return false;
@@ -294,7 +295,9 @@ bool NameTaken(JobContext& ctx, const fs::path& path) {
   return true;
 }
 
-void MarkWritten(JobContext& ctx, const fs::path& path) { ctx.writtenNames.insert(JobContext::WrittenKey(path)); }
+void MarkWritten(JobContext& ctx, const fs::path& path) {
+  ctx.writtenNames.insert(JobContext::WrittenKey(path));
+}
 
 }  // namespace
 
@@ -349,7 +352,8 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     if (to.before) chunks.before = to.before(ctx);
     if (to.after) chunks.after = to.after(ctx);
     if (to.sidecar) sidecar = to.sidecar(ctx);
-    if (ctx.settings.KeepOtherChunks) chunks.keptFromSource = OtherChunks(s.Layout, chunks.before + chunks.after);
+    if (ctx.settings.KeepOtherChunks)
+      chunks.keptFromSource = OtherChunks(s.Layout, chunks.before + chunks.after);
   } catch (const std::exception& e) {
     return fail(e.what());
   }

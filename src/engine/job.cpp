@@ -206,7 +206,8 @@ Job::Prep Job::SetUpRenaming() {
     return Prep::ToJobEnd;
   };
   if (settings.AutoIncrement) {
-    if (TrimBlanks(settings.CutNumberTemplate).empty()) return missing("You must enter an 'AutoIncrement' number.");
+    if (TrimBlanks(settings.CutNumberTemplate).empty())
+      return missing("You must enter an 'AutoIncrement' number.");
     settings.RenameActive = true;
     return Prep::Continue;
   }
@@ -215,8 +216,8 @@ Job::Prep Job::SetUpRenaming() {
   ui.YieldToUi();
   if (!loaded.ok) {
     // The job goes on without the list: every file keeps its name and cut number.
-    ui.ShowMessage("Airfoldex", "Trouble with the CutID rename file (CSV).\r" + loaded.error, MessageIcon::None,
-                   MessageButtons::Ok);
+    ui.ShowMessage("Airfoldex", "Trouble with the CutID rename file (CSV).\r" + loaded.error,
+                   MessageIcon::None, MessageButtons::Ok);
   }
   settings.RenameActive = ctx_.renames.count() != 0;
   return Prep::Continue;
@@ -232,7 +233,8 @@ void Job::RenameDestination() {
       const std::string cut = settings.CutNumberTemplate;
       dest = NamedInFolder(dest, cut);
       SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(cut));
-      const std::string cart = ToUpperAscii(ReplaceAll(cut.size() > 4 ? cut.substr(cut.size() - 4) : cut, ".wav", ""));
+      const std::string cart =
+          ToUpperAscii(ReplaceAll(cut.size() > 4 ? cut.substr(cut.size() - 4) : cut, ".wav", ""));
       SetFixedText(s.Scot.CartNumber, Utf8ToCp1252(cart));
       settings.CutNumberTemplate = NextCutNumber(cut);
       ctx_.store.WriteSetting(kSettingsSection, "AutoInc", settings.CutNumberTemplate);

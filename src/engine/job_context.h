@@ -17,9 +17,9 @@
 #include "engine/user_interface.h"
 #include "model/errors.h"
 #include "model/time_text.h"
-#include "settings/settings_store.h"
 #include "naming/cut_numbering.h"
 #include "naming/macros.h"
+#include "settings/settings_store.h"
 #include "sidecars/csv_metadata.h"
 #include "sidecars/enco_database.h"
 

@@ -19,8 +19,8 @@
 #include "mp3/id3_bridge.h"
 #include "mp3/mp3_decoder.h"
 #include "riff/staged_file.h"
-#include "sidecars/daf_header.h"
 #include "riff/wav.h"
+#include "sidecars/daf_header.h"
 
 namespace airfoldex {
 
@@ -119,7 +119,8 @@ void AssembleUnderName(JobContext& ctx, const fs::path& audio, fs::path written)
 // assembled as `written`. The original file stays open as s.Original: the destination takes its
 // times.
 void DecodeAndAssemble(JobContext& ctx, const Mp3Stream& stream, const fs::path& written,
-                       const std::function<void()>& record, const std::function<void(const std::string&)>& fail) {
+                       const std::function<void()>& record,
+                       const std::function<void(const std::string&)>& fail) {
   auto& s = ctx.session;
   const SourceFile& source = *s.Original;
   const fs::path wva = TemporaryWavFor(written);
@@ -167,7 +168,8 @@ void DecodeAndAssemble(JobContext& ctx, const Mp3Stream& stream, const fs::path&
 void MaestroTimersToFrames(Session& s) {
   if (!s.File.TimersInSeconds) return;
   for (auto& t : s.Cart.PostTimers) {
-    if (!CleanText(t.Id).empty()) t.Value = RoundHalfEven(static_cast<double>(t.Value) * s.Format.SamplesPerSec);
+    if (!CleanText(t.Id).empty())
+      t.Value = RoundHalfEven(static_cast<double>(t.Value) * s.Format.SamplesPerSec);
   }
   s.File.TimersInSeconds = false;
 }
@@ -223,13 +225,16 @@ void ConvertDaf(JobContext& ctx) {
 
   // MPEG audio (its frames start right after the header) is decoded like an MP3.
   const std::string head = s.Source->Read(start, 2);
-  if (head.size() == 2 && static_cast<unsigned char>(head[0]) == 0xFF && static_cast<unsigned char>(head[1]) >= 0xE0) {
+  if (head.size() == 2 && static_cast<unsigned char>(head[0]) == 0xFF &&
+      static_cast<unsigned char>(head[1]) >= 0xE0) {
     s.Original = std::move(s.Source);
     const Mp3Stream stream = DescribeMp3Range(*s.Original, start, start + audio);
     if (!stream.ok) return fail("the MPEG audio of the .daf file cannot be converted: " + stream.problem);
     DecodeAndAssemble(
         ctx, stream, written, [&] { MaestroTimersToFrames(s); },
-        [&](const std::string& problem) { fail("the MPEG audio of the .daf file cannot be decoded: " + problem); });
+        [&](const std::string& problem) {
+          fail("the MPEG audio of the .daf file cannot be decoded: " + problem);
+        });
     return;
   }
   // Linear PCM is copied as it stands; other codings are not carried into a WAV.

@@ -96,7 +96,7 @@ struct Session {
   std::optional<AirRecord> Air;  // the Storq/Air Force block of the current file, where it has one
   Av10Values Av10;               // the av10 chunk of an AudioVault source
   PackedNameParts Packed;        // the fields of an Arrakis/NextKast source's name
-  Id3SourceValues Id3;  // the ID3 values of an MP3 source
+  Id3SourceValues Id3;           // the ID3 values of an MP3 source
   MaestroLogTexts Maestro;
   Diagnostics FileDiagnostics;  // what the readers and steps of the current file skipped or repaired
   // The current source, opened once by the acquisition for its readers and for the copy of its

@@ -71,8 +71,8 @@ struct SourceSystem {
   int ownChunkStep = 9;
   FileStep applyStore = nullptr;  // its own store, applied after the common chain
   int storeStep = 15;
-  FileStep convert = nullptr;  // the conversion step: writes the destination, sets the file's result
-  FileStep report = nullptr;   // what a report-only run reads that the common chain does not
+  FileStep convert = nullptr;       // the conversion step: writes the destination, sets the file's result
+  FileStep report = nullptr;        // what a report-only run reads that the common chain does not
   DestinationNamer name = nullptr;  // a destination name the source gives (Arrakis: its cut number)
 };
 

@@ -13,7 +13,7 @@ struct Diagnostic {
   std::string code;   // short stable key, e.g. "chunk-clamped"
   std::string chunk;  // chunk id concerned, may be empty
   uint64_t offset = 0;
-  std::string text;   // human-readable sentence
+  std::string text;  // human-readable sentence
 };
 using Diagnostics = std::vector<Diagnostic>;
 

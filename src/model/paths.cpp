@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <cstdlib>
 #include <system_error>
 
 #include "model/platform.h"
@@ -125,10 +125,12 @@ fs::path DataFolder() {
   if (const auto data = EnvironmentText("AIRFOLDEX_DATA"); !data.empty()) return UserPath(data);
 #ifdef _WIN32
   // Each person's own settings, in the roaming part of their profile.
-  if (const auto appData = EnvironmentText("APPDATA"); !appData.empty()) return Utf8Path(appData) / "Airfoldex";
+  if (const auto appData = EnvironmentText("APPDATA"); !appData.empty())
+    return Utf8Path(appData) / "Airfoldex";
 #else
   if (const auto xdg = EnvironmentText("XDG_CONFIG_HOME"); !xdg.empty()) return Utf8Path(xdg) / "airfoldex";
-  if (const auto home = EnvironmentText("HOME"); !home.empty()) return Utf8Path(home) / ".config" / "airfoldex";
+  if (const auto home = EnvironmentText("HOME"); !home.empty())
+    return Utf8Path(home) / ".config" / "airfoldex";
 #endif
   return fs::current_path() / "airfoldex";
 }

@@ -37,10 +37,11 @@ std::wstring Wide(std::string_view utf8) {
 
 std::string Utf8(std::wstring_view wide) {
   if (wide.empty()) return {};
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                    nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                      nullptr);
   return out;
 }
 
@@ -49,8 +50,9 @@ constexpr int64_t kFileTimeOfUnixEpoch = 116444736000000000LL;
 
 FILETIME ToFileTime(std::chrono::system_clock::time_point when) {
   using namespace std::chrono;
-  const int64_t ticks = duration_cast<duration<int64_t, std::ratio<1, 10000000>>>(when.time_since_epoch()).count() +
-                        kFileTimeOfUnixEpoch;
+  const int64_t ticks =
+      duration_cast<duration<int64_t, std::ratio<1, 10000000>>>(when.time_since_epoch()).count() +
+      kFileTimeOfUnixEpoch;
   FILETIME ft;
   ft.dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(ticks) & 0xFFFFFFFFu);
   ft.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(ticks) >> 32);
@@ -60,7 +62,8 @@ FILETIME ToFileTime(std::chrono::system_clock::time_point when) {
 std::chrono::system_clock::time_point FromFileTime(const FILETIME& ft) {
   using namespace std::chrono;
   const int64_t ticks =
-      static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) - kFileTimeOfUnixEpoch;
+      static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) -
+      kFileTimeOfUnixEpoch;
   return system_clock::time_point(
       duration_cast<system_clock::duration>(duration<int64_t, std::ratio<1, 10000000>>(ticks)));
 }
@@ -138,8 +141,9 @@ std::optional<std::chrono::system_clock::time_point> FileModifiedTime(const fs::
 
 bool SetFileTimes(const fs::path& path, std::chrono::system_clock::time_point when) {
   // FILE_FLAG_BACKUP_SEMANTICS lets a folder be opened too, as utimensat would.
-  HANDLE h = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h =
+      CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     errno = ErrnoOf(GetLastError());
     return false;

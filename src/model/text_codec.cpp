@@ -21,7 +21,6 @@ char32_t DecodeByte(unsigned char b) {
   return b;
 }
 
-
 char EncodeCodePoint(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
   for (std::size_t i = 0; i < kHigh.size(); ++i) {

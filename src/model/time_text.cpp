@@ -179,7 +179,8 @@ double GetTimerSeconds(const CartRecord& record, const WaveFormat& format, std::
   return value * format.BlockAlign / format.AvgBytesPerSec;
 }
 
-void SetStandardTimers(CartRecord& record, const WaveFormat& format, double intro, double segue, double length) {
+void SetStandardTimers(CartRecord& record, const WaveFormat& format, double intro, double segue,
+                       double length) {
   SetTimer(record, format, "INT ", NumberText(intro), false);
   SetTimer(record, format, "AUDs", "0", false);
   SetTimer(record, format, "SEGs", NumberText(segue), false);

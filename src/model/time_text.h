@@ -56,7 +56,8 @@ void SetTimer(CartRecord& record, const WaveFormat& format, std::string_view id,
 
 // The five standard timers of a record built from an intro, a segue start and a length (seconds):
 // "INT " the intro, "AUDs" 0, "SEGs" the segue, "SEGe" and "AUDe" the length.
-void SetStandardTimers(CartRecord& record, const WaveFormat& format, double intro, double segue, double length);
+void SetStandardTimers(CartRecord& record, const WaveFormat& format, double intro, double segue,
+                       double length);
 
 // ---- minutes and seconds ----------------------------------------------------------------------
 

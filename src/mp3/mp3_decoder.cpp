@@ -215,7 +215,8 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream, cons
   };
   const auto writeFailed = [&](const char* what) {
     out.destinationFault = true;
-    return fail(std::string(what) + " " + PathUtf8(wavPath) + ": " + (errno ? std::strerror(errno) : "unknown error"));
+    return fail(std::string(what) + " " + PathUtf8(wavPath) + ": " +
+                (errno ? std::strerror(errno) : "unknown error"));
   };
   if (!stream.ok) return fail(stream.problem.empty() ? "no MPEG audio frame was found" : stream.problem);
 
@@ -315,8 +316,7 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream, cons
       std::fflush(wav.get()) != 0) {
     return writeFailed("cannot write");
   }
-  if (std::fclose(wav.release()) != 0)
-    return writeFailed("cannot write");
+  if (std::fclose(wav.release()) != 0) return writeFailed("cannot write");
   keep = true;
   out.ok = true;
   out.dataBytes = data;

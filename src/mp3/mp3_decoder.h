@@ -39,7 +39,7 @@ struct Mp3Decoding {
   std::string problem;  // what went wrong, for the person, when not ok
   // The WAV could not be created or written (a full or read-only folder): the source is not at fault.
   bool destinationFault = false;
-  WaveFormat format;    // 16-bit PCM at the stream's rate and channel count
+  WaveFormat format;  // 16-bit PCM at the stream's rate and channel count
   uint64_t dataBytes = 0;
 };
 

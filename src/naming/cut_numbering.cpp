@@ -1,9 +1,8 @@
 #include "naming/cut_numbering.h"
 
-
 #include "model/ascii_text.h"
-#include "model/paths.h"
 #include "model/errors.h"
+#include "model/paths.h"
 #include "model/text_codec.h"
 
 namespace airfoldex {
@@ -30,7 +29,8 @@ std::vector<std::string> Split(std::string_view line, char at) {
 
 std::string NextCutNumber(std::string_view cutTemplate) {
   const std::size_t first = cutTemplate.find_first_of("0123456789");
-  const std::string_view digits = first == std::string_view::npos ? std::string_view() : cutTemplate.substr(first);
+  const std::string_view digits =
+      first == std::string_view::npos ? std::string_view() : cutTemplate.substr(first);
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
     throw ProcessError(errnum::kTypeMismatch, "Type mismatch");
   }
@@ -77,7 +77,9 @@ RenameListLoad ParseRenameList(std::string_view text, RenameList& list) {
       header = false;
       continue;
     }
-    const char at = line.find(',') != std::string_view::npos ? ',' : line.find('\t') != std::string_view::npos ? '\t' : 0;
+    const char at = line.find(',') != std::string_view::npos    ? ','
+                    : line.find('\t') != std::string_view::npos ? '\t'
+                                                                : 0;
     if (at == 0) continue;
     const std::vector<std::string> fields = Split(ReplaceAll(std::string(line), "\"", ""), at);
     if (fields.size() < 3) {

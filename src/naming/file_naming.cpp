@@ -42,7 +42,8 @@ std::string StripText(std::string_view text, const NamingRules& rules, NamingSid
     out.erase(0, 2);
   }
   if (side == NamingSide::Destination) {
-    for (const char c : std::string_view("/\\:*?<>|\"")) out = ReplaceAll(std::move(out), std::string(1, c), "");
+    for (const char c : std::string_view("/\\:*?<>|\""))
+      out = ReplaceAll(std::move(out), std::string(1, c), "");
   }
   return out;
 }
@@ -73,7 +74,8 @@ std::string BuildDestinationName(const NamingFields& fields, const NamingRules& 
     switch (FieldAt(rules.FieldOrder, position)) {
       case 1:
       case 2: {
-        const std::string text = CleanText(FieldAt(rules.FieldOrder, position) == 1 ? fields.artist : fields.title);
+        const std::string text =
+            CleanText(FieldAt(rules.FieldOrder, position) == 1 ? fields.artist : fields.title);
         if (!text.empty()) name += StripText(text, rules, NamingSide::Destination) + sep;
         break;
       }
@@ -179,14 +181,16 @@ void ReadSourceFileName(std::string_view fileName, const NamingRules& rules, Car
       }
     } catch (const std::exception& e) {
       if (diag) {
-        diag->push_back(Diagnostic{"name-part-skipped", "", 0,
-                                   "part " + std::to_string(k) + " of the file name could not be read: " + e.what()});
+        diag->push_back(
+            Diagnostic{"name-part-skipped", "", 0,
+                       "part " + std::to_string(k) + " of the file name could not be read: " + e.what()});
       }
     }
   }
   // The end timers hold the audio's length where the name gave none.
   for (const char* id : {"AUDe", "SEGe"}) {
-    if (GetTimerSeconds(record, format, id) == 0) SetTimer(record, format, id, NumberText(audioSeconds), false);
+    if (GetTimerSeconds(record, format, id) == 0)
+      SetTimer(record, format, id, NumberText(audioSeconds), false);
   }
 }
 

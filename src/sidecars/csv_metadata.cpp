@@ -215,7 +215,8 @@ void ParseCsvText(std::string_view text, CsvLayout layout, std::string_view pref
   table.Index(layout == CsvLayout::Pil, prefix);
 }
 
-CsvLoadResult LoadCsvFile(const fs::path& path, CsvLayout layout, std::string_view prefix, CsvRowTable& table) {
+CsvLoadResult LoadCsvFile(const fs::path& path, CsvLayout layout, std::string_view prefix,
+                          CsvRowTable& table) {
   table.Clear();
   std::string error;
   const auto text = ReadWholeFile(path, &error);
@@ -224,7 +225,8 @@ CsvLoadResult LoadCsvFile(const fs::path& path, CsvLayout layout, std::string_vi
   return {true, {}};
 }
 
-void ApplyCsvRow(const CsvRow& row, const CsvFieldRules& rules, CartRecord& record, const WaveFormat& format) {
+void ApplyCsvRow(const CsvRow& row, const CsvFieldRules& rules, CartRecord& record,
+                 const WaveFormat& format) {
   const auto text = [](const auto& field) { return !CleanText(field).empty(); };
   const auto store = [&](int16_t rule, auto& field, const std::string& value) {
     if (rule == 1 || (rule == 2 && !text(field)) || (rule == 3 && text(field))) {

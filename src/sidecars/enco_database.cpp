@@ -75,8 +75,8 @@ EncoLoadResult LoadEncoDatabase(const fs::path& path, EncoCutTable& table, const
   const uint64_t recordCount = le16(4) | (le16(6) << 16);
   if (headerLength < kDbaseHeaderMinimum || headerLength > size || recordLength == 0) {
     return Failed("the header lengths (" + std::to_string(headerLength) + ", " +
-                       std::to_string(recordLength) + ") do not describe a dBase file of " +
-                       std::to_string(size) + " bytes");
+                  std::to_string(recordLength) + ") do not describe a dBase file of " + std::to_string(size) +
+                  " bytes");
   }
 
   if (out.begin) out.begin();
@@ -114,7 +114,8 @@ EncoLoadResult LoadEncoDatabase(const fs::path& path, EncoCutTable& table, const
   // learns that the others are missing.
   const uint64_t held = (size - headerLength) / recordLength;
   if (recordCount > held) {
-    return {true, {},
+    return {true,
+            {},
             "the file ends after " + std::to_string(held) + " of the " + std::to_string(recordCount) +
                 " records its header counts; the cuts after them are missing"};
   }

@@ -146,10 +146,11 @@ std::string Utf8Of(const std::filesystem::path& path) {
 #if defined(_WIN32)
   const std::wstring& wide = path.native();
   if (wide.empty()) return {};
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                    nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                      nullptr);
   return out;
 #else
   return path.string();
@@ -248,7 +249,8 @@ void ReplaceHead(File& source, std::string_view head, uint64_t keepFrom, const B
   std::FILE* out = nullptr;
   for (int attempt = 0; attempt < 100 && !out; ++attempt) {
     temporary = target;
-    temporary.replace_filename(PathOf("." + Utf8Of(target.filename()) + ".tagwell-" + std::to_string(random())));
+    temporary.replace_filename(
+        PathOf("." + Utf8Of(target.filename()) + ".tagwell-" + std::to_string(random())));
     errno = 0;
     out = CreateNewFile(temporary);  // fails when the name exists
     if (!out && errno != EEXIST) RaiseFileError(ErrorSource::kID3v2, errno, Utf8Of(target));

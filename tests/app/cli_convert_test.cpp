@@ -7,10 +7,9 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <map>
-
-#include <algorithm>
 
 #include "riff/cart.h"
 #include "support/job_bench.h"
@@ -74,8 +73,8 @@ TEST(CliConvert, EveryFirstFormatPairConvertsAndOtherProgramsReadTheResult) {
   for (const char* from : sources) {
     for (const char* to : targets) {
       const fs::path out = dir / ("out" + std::to_string(run++));
-      const auto r = test::RunCli({"convert", "--from", from, "--to", to, "--source", PathText(dir / "in"), "--dest",
-                                   PathText(out), "--log", PathText(dir / "log.txt"), "--yes"},
+      const auto r = test::RunCli({"convert", "--from", from, "--to", to, "--source", PathText(dir / "in"),
+                                   "--dest", PathText(out), "--log", PathText(dir / "log.txt"), "--yes"},
                                   DataIn(data.path()));
       const int status = r.status;
       const std::string& stdoutText = r.out;
@@ -111,8 +110,18 @@ TEST(CliConvert, EveryFirstFormatPairConvertsAndOtherProgramsReadTheResult) {
 // puts what it said on stderr in `err`.
 int Convert(const fs::path& data, const std::string& from, const std::string& to, const fs::path& in,
             const fs::path& out, const Args& extra = {}, std::string* err = nullptr) {
-  Args args = {"convert", "--from", from, "--to", to, "--source", PathText(in), "--dest", PathText(out),
-               "--log", PathText(out.parent_path() / "log.txt"), "--yes"};
+  Args args = {"convert",
+               "--from",
+               from,
+               "--to",
+               to,
+               "--source",
+               PathText(in),
+               "--dest",
+               PathText(out),
+               "--log",
+               PathText(out.parent_path() / "log.txt"),
+               "--yes"};
   args.insert(args.end(), extra.begin(), extra.end());
   const auto r = test::RunCli(args, DataIn(data));
   if (err) *err = r.err;
@@ -264,9 +273,10 @@ TEST(CliConvert, Mp3SourcesAreDecodedAndTheirTagsReachTheRecord) {
   fs::copy_file(test::CorpusDir() / "minimp3" / "l2-fl13.bit", dir / "in" / "layer2.mp3");
   test::RunOptions merged = DataIn(data.path());
   merged.mergeStderr = true;
-  const auto r = test::RunCli({"convert", "--from", "MP3", "--to", "CART Chunk", "--source", PathText(dir / "in"),
-                               "--dest", PathText(dir / "out"), "--log", PathText(dir / "log.txt"), "--yes"},
-                              merged);
+  const auto r =
+      test::RunCli({"convert", "--from", "MP3", "--to", "CART Chunk", "--source", PathText(dir / "in"),
+                    "--dest", PathText(dir / "out"), "--log", PathText(dir / "log.txt"), "--yes"},
+                   merged);
   const int status = r.status;
   const std::string& out = r.out;
   EXPECT_EQ(status, 1) << out;  // a file failed
@@ -325,7 +335,10 @@ TEST(CliConvert, Mp3SourcesGiveTheirTargetsTheWavTheirTimeAndTheirText) {
     EXPECT_EQ(meta.find(".mp3"), std::string::npos);
     EXPECT_EQ(fs::last_write_time(out / "utf16.wav"), then);
   }
-  EXPECT_NE(ReadFileBytes(dir / "log.txt").find(",utf16,aa\xE7\x88\xB6" "bb,"), std::string::npos)
+  EXPECT_NE(ReadFileBytes(dir / "log.txt")
+                .find(",utf16,aa\xE7\x88\xB6"
+                      "bb,"),
+            std::string::npos)
       << ReadFileBytes(dir / "log.txt");
 }
 
@@ -437,7 +450,8 @@ TEST(CliConvert, AReportFeedsACsvRunThatBringsTheMetadataBack) {
   for (int i = 0; i <= 8; ++i) flags += "Flag" + std::to_string(i) + "=1\r\n";
   WriteFileBytes(rules, flags);
   std::string err;
-  EXPECT_EQ(Convert(data.path(), "csv", "cart-chunk", dir / "plain", dir / "back", Args{"--settings", PathText(rules)}, &err),
+  EXPECT_EQ(Convert(data.path(), "csv", "cart-chunk", dir / "plain", dir / "back",
+                    Args{"--settings", PathText(rules)}, &err),
             1);
   EXPECT_NE(err.find("[WARNING!] Record Not Found in .CSV file."), std::string::npos) << err;
   EXPECT_EQ(test::FolderNames(dir / "back"), (std::vector<std::string>{"Song, with comma.wav", "plain.wav"}));
@@ -501,24 +515,55 @@ TEST(CliConvert, NamingAndRenamingNameTheWrittenFiles) {
     std::vector<std::string> written;
     int status;
   } cases[] = {
-      {"auto increment", "AutoIncrement=1\r\nAutoInc=MUS0099\r\n",
-       {{"a.wav", withCart("One", "A1")}, {"b.wav", withCart("Two", "B1")}}, "", {"MUS0099.wav", "MUS0100.wav"}, 0},
-      {"rename list", "FileRename=1\r\nCutRename=1\r\nCSVFile=" + (dir / "rename.csv").string() + "\r\n",
-       {{"a.wav", withCart("One", "A1")}, {"b.wav", withCart("Two", "B1")}}, "", {"New A.wav", "b.wav"}, 0},
-      {"artist and title, UTF-8", "FileName=1\r\nFilenaming=21\r\nSeparatorD=/-/\r\n",
-       {{"a.wav", withCart("Caf\xE9 Sessions", "A1")}}, "", {"Caf\xC3\xA9 Sessions - The Night Crew.wav"}, 0},
+      {"auto increment",
+       "AutoIncrement=1\r\nAutoInc=MUS0099\r\n",
+       {{"a.wav", withCart("One", "A1")}, {"b.wav", withCart("Two", "B1")}},
+       "",
+       {"MUS0099.wav", "MUS0100.wav"},
+       0},
+      {"rename list",
+       "FileRename=1\r\nCutRename=1\r\nCSVFile=" + (dir / "rename.csv").string() + "\r\n",
+       {{"a.wav", withCart("One", "A1")}, {"b.wav", withCart("Two", "B1")}},
+       "",
+       {"New A.wav", "b.wav"},
+       0},
+      {"artist and title, UTF-8",
+       "FileName=1\r\nFilenaming=21\r\nSeparatorD=/-/\r\n",
+       {{"a.wav", withCart("Caf\xE9 Sessions", "A1")}},
+       "",
+       {"Caf\xC3\xA9 Sessions - The Night Crew.wav"},
+       0},
       // Windows refuses ":" in a name (it would name a stream inside another file).
-      {"a cut number with a colon", "RenameCutID=1\r\n", {{"a.wav", withCart("One", "A:1?")}}, "",
-       {test::kWindows ? "A_1_.wav" : "A:1?.wav"}, 0},
-      {"a cut number as name stays in the folder", "RenameCutID=1\r\n",
-       {{"a.wav", withCart("One", "../up/A1")}}, "", {".._up_A1.wav"}, 0},
-      {"a name written twice", "FileName=1\r\nFilenaming=2\r\n",
-       {{"a.wav", withCart("Same", "A1")}, {"b.wav", withCart("Same", "B1")}}, "", {"Same.wav"}, 1},
-      {"text replacements", "", {{"my_song.wav", withCart("One", "A1")}}, "[macro]\r\nmacro1=replace _ with s\r\n",
-       {"my song.wav"}, 0},
-      {"data from the source name", "ReadFileName=1\r\nRenameCutID=0\r\nFileName=1\r\nFilenaming=12\r\n",
-       {{"Abba - Waterloo.wav", test::MakePcmWav(test::PatternAudio(16000), 1, 8000)}}, "",
-       {"Abba - Waterloo.wav"}, 0},
+      {"a cut number with a colon",
+       "RenameCutID=1\r\n",
+       {{"a.wav", withCart("One", "A:1?")}},
+       "",
+       {test::kWindows ? "A_1_.wav" : "A:1?.wav"},
+       0},
+      {"a cut number as name stays in the folder",
+       "RenameCutID=1\r\n",
+       {{"a.wav", withCart("One", "../up/A1")}},
+       "",
+       {".._up_A1.wav"},
+       0},
+      {"a name written twice",
+       "FileName=1\r\nFilenaming=2\r\n",
+       {{"a.wav", withCart("Same", "A1")}, {"b.wav", withCart("Same", "B1")}},
+       "",
+       {"Same.wav"},
+       1},
+      {"text replacements",
+       "",
+       {{"my_song.wav", withCart("One", "A1")}},
+       "[macro]\r\nmacro1=replace _ with s\r\n",
+       {"my song.wav"},
+       0},
+      {"data from the source name",
+       "ReadFileName=1\r\nRenameCutID=0\r\nFileName=1\r\nFilenaming=12\r\n",
+       {{"Abba - Waterloo.wav", test::MakePcmWav(test::PatternAudio(16000), 1, 8000)}},
+       "",
+       {"Abba - Waterloo.wav"},
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -530,16 +575,18 @@ TEST(CliConvert, NamingAndRenamingNameTheWrittenFiles) {
     if (*c.macro) WriteFileBytes(in / "MACRO.txt", c.macro);
     WriteFileBytes(dir / "naming.ini", "[Settings]\r\n" + c.settings);
     std::string err;
-    EXPECT_EQ(Convert(data.path(), "cart", "cart-chunk", in, out, Args{"--settings", PathText(dir / "naming.ini")}, &err),
+    EXPECT_EQ(Convert(data.path(), "cart", "cart-chunk", in, out,
+                      Args{"--settings", PathText(dir / "naming.ini")}, &err),
               c.status)
         << err;
     EXPECT_EQ(test::FolderNames(out), c.written);
   }
   // The cut numbers that the renaming gave.
   const std::string log = ReadFileBytes(dir / "log.txt");
-  for (const char* line : {"SUCCESS,MUS0099.wav,a.wav,MUS0099,One,", "SUCCESS,MUS0100.wav,b.wav,MUS0100,Two,",
-                           "SUCCESS,New A.wav,a.wav,X1,One,", "SUCCESS,b.wav,b.wav,B1,Two,",
-                           "FAILED,Same.wav,b.wav,B1,Same,", "SUCCESS,Abba - Waterloo.wav,Abba - Waterloo.wav,Abba - Waterloo,Waterloo,Abba,"}) {
+  for (const char* line :
+       {"SUCCESS,MUS0099.wav,a.wav,MUS0099,One,", "SUCCESS,MUS0100.wav,b.wav,MUS0100,Two,",
+        "SUCCESS,New A.wav,a.wav,X1,One,", "SUCCESS,b.wav,b.wav,B1,Two,", "FAILED,Same.wav,b.wav,B1,Same,",
+        "SUCCESS,Abba - Waterloo.wav,Abba - Waterloo.wav,Abba - Waterloo,Waterloo,Abba,"}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   }
 }
@@ -555,14 +602,16 @@ TEST(CliConvert, NamesOutsideAsciiArriveWhole) {
   WriteFileBytes(at(in, "Café ü.wav"), RichSource());
   WriteFileBytes(at(in, "日本語.wav"), test::MakePcmWav(test::PatternAudio(1600), 1, 8000));
   WriteFileBytes(at(in, "Ünlesbar ö.wav"), "not a WAV");
-  const auto r = test::RunCli({"convert", "--from", "cart", "--to", "zetta", "--source", PathText(in), "--dest",
-                               PathText(out), "--log", PathText(log), "--yes"},
+  const auto r = test::RunCli({"convert", "--from", "cart", "--to", "zetta", "--source", PathText(in),
+                               "--dest", PathText(out), "--log", PathText(log), "--yes"},
                               DataIn(data));
   EXPECT_EQ(r.status, 1) << r.out << r.err;  // the file that is no WAV
-  for (const std::string& line : std::vector<std::string>{"Café ü.wav: ok\n", "日本語.wav: ok\n", "Results log: " + PathText(log) + "\n"}) {
+  for (const std::string& line : std::vector<std::string>{"Café ü.wav: ok\n", "日本語.wav: ok\n",
+                                                          "Results log: " + PathText(log) + "\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   }
-  EXPECT_EQ(test::FolderNames(out), (std::vector<std::string>{"Café ü.wav", "Café ü.xml", "日本語.wav", "日本語.xml"}));
+  EXPECT_EQ(test::FolderNames(out),
+            (std::vector<std::string>{"Café ü.wav", "Café ü.xml", "日本語.wav", "日本語.xml"}));
   const std::string text = ReadFileBytes(log);
   for (const char* line : {"SUCCESS,Café ü.wav,Café ü.wav,MUS1234,Café Sessions,The Night Crew,",
                            "SUCCESS,日本語.wav,日本語.wav,", "FAILED,Ünlesbar ö.wav,Ünlesbar ö.wav,"}) {

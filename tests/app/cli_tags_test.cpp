@@ -48,8 +48,9 @@ TEST(CliTags, SetWritesBothTagsInUtf8OutAndIn) {
   TempDir dir;
   const fs::path mp3 = dir / "song.mp3";
   fs::copy_file(CorpusDir() / "mutagen" / "no-tags.mp3", mp3);
-  const auto r = Tags({PathText(mp3), "--set", "title=Café €", "--set", "artist=이소라", "--set", "album=Alb", "--set",
-                      "year=2021", "--set", "comment=Hi", "--set", "genre=rock", "--set", "track=3/12"});
+  const auto r =
+      Tags({PathText(mp3), "--set", "title=Café €", "--set", "artist=이소라", "--set", "album=Alb", "--set",
+            "year=2021", "--set", "comment=Hi", "--set", "genre=rock", "--set", "track=3/12"});
   ASSERT_EQ(r.status, 0);
   // ID3v2 keeps every character; ID3v1 holds ISO-8859-1 only.
   for (const char* line :

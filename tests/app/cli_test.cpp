@@ -46,7 +46,9 @@ std::string LastLine(const std::string& text) {
                      end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
-test::ProgramRun RunCli(const TempDir& data, const Args& args) { return test::RunCli(args, DataIn(data.path())); }
+test::ProgramRun RunCli(const TempDir& data, const Args& args) {
+  return test::RunCli(args, DataIn(data.path()));
+}
 
 TEST(Cli, FormatsPrintsBothListsInCatalogueOrder) {
   TempDir data;
@@ -73,7 +75,7 @@ TEST(Cli, ConvertsAFolderAndReportsFailuresThroughItsExitStatus) {
   if (!test::kWindows) WriteFileBytes(src / "line\nbreak.wav", test::MakePcmWav(audio, 1, 22050, 8));
 
   const auto r = RunCli(data, {"convert", "--from", "WAV/PCM", "--to", "WAV/PCM", "--source", PathText(src),
-                              "--dest", PathText(dst), "--log", PathText(log), "--yes"});
+                               "--dest", PathText(dst), "--log", PathText(log), "--yes"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(LastLine(r.out), test::kWindows ? "Job Completed! Files Passed: 1 Failures: 2"
                                             : "Job Completed! Files Passed: 2 Failures: 2");
@@ -109,10 +111,11 @@ TEST(Cli, NamesAreTakenInAnyFormAndANearMissIsNamed) {
   WriteFileBytes(dir / "in" / "a.wav", test::MakePcmWav("abcd"));
   const Args folders = {"--source", PathText(dir / "in"), "--log", PathText(dir / "log.txt"), "--yes"};
   int run = 0;
-  for (const Args& names : {Args{"--from", "cart", "--to", "cart-chunk"}, Args{"--from=CART", "--to=CART Chunk"},
-                            Args{"--from", "Cart", "--to=cartchunk"}, Args{"--from", "wav/pcm", "--to", "PLAYITLIVE"}}) {
-    const auto r =
-        RunCli(data, Args{"convert"} + names + folders + Args{"--dest", PathText(dir / std::to_string(run++))});
+  for (const Args& names :
+       {Args{"--from", "cart", "--to", "cart-chunk"}, Args{"--from=CART", "--to=CART Chunk"},
+        Args{"--from", "Cart", "--to=cartchunk"}, Args{"--from", "wav/pcm", "--to", "PLAYITLIVE"}}) {
+    const auto r = RunCli(
+        data, Args{"convert"} + names + folders + Args{"--dest", PathText(dir / std::to_string(run++))});
     EXPECT_EQ(r.status, 0) << names[0] << " " << names[1] << r.out;
   }
   const auto r = RunCli(data, Args{"convert", "--from", "carts", "--to", "wav"} + folders +
@@ -194,8 +197,10 @@ TEST(Cli, OneLinePerFileTheLogPathAndOneSummary) {
   WriteFileBytes(src / "a.mts", test::MakePcmWav("abcd"));  // listed for the CSV source only
   WriteFileBytes(src / "b.wav", test::MakePcmWav("abcd"));
   WriteFileBytes(src / "c.wav", "This text file is not a WAV at all.");
-  const Args base = {"convert", "--from", "cart", "--to", "cart-chunk", "--source", PathText(src),
-                     "--log", PathText(dir / "log.txt"), "--yes", "--dest", PathText(dir / "out")};
+  const Args base = {"convert",     "--from",     "cart",
+                     "--to",        "cart-chunk", "--source",
+                     PathText(src), "--log",      PathText(dir / "log.txt"),
+                     "--yes",       "--dest",     PathText(dir / "out")};
   // Per-file problems are reported whatever ErrorStops says; it governs message boxes only.
   WriteFileBytes(dir / "quiet-boxes.ini", "[Settings]\r\nErrorStops=1\r\n");
   const auto run = RunCli(data, base + Args{"--settings", PathText(dir / "quiet-boxes.ini")});
@@ -268,9 +273,10 @@ TEST(Cli, JsonOutputsAreOneDocumentAndAMissingFileIsNamedSo) {
     EXPECT_EQ(r.status, 0) << args[0];
     if (!python) return std::string("(not checked)");
     WriteFileBytes(dir / "out.json", r.out);
-    const auto p = test::RunProgram({"/usr/bin/python3", "-c",
-                                     "import json,sys; d=json.load(open(sys.argv[1])); print(" + expression + ")",
-                                     PathText(dir / "out.json")});
+    const auto p =
+        test::RunProgram({"/usr/bin/python3", "-c",
+                          "import json,sys; d=json.load(open(sys.argv[1])); print(" + expression + ")",
+                          PathText(dir / "out.json")});
     EXPECT_EQ(p.status, 0) << p.err;
     return p.out;
   };
@@ -293,7 +299,8 @@ TEST(Cli, JsonOutputsAreOneDocumentAndAMissingFileIsNamedSo) {
 
   const auto r = test::RunCli({"formats", "--long"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("TO   20 18  report           available     Generate Report Only\n"), std::string::npos)
+  EXPECT_NE(r.out.find("TO   20 18  report           available     Generate Report Only\n"),
+            std::string::npos)
       << r.out;
 }
 
@@ -305,9 +312,10 @@ TEST(Cli, ProgressWithTheTimeLeftOnATerminalOnly) {
     WriteFileBytes(dir / "in" / name, test::MakePcmWav("abcd"));
   test::RunOptions merged = DataIn(data.path());
   merged.mergeStderr = true;
-  const auto piped = test::RunCli({"convert", "--from", "wav", "--to", "cart-chunk", "--source", PathText(dir / "in"),
-                                   "--dest", PathText(dir / "out2"), "--log", PathText(dir / "log.txt"), "--yes"},
-                                  merged);
+  const auto piped =
+      test::RunCli({"convert", "--from", "wav", "--to", "cart-chunk", "--source", PathText(dir / "in"),
+                    "--dest", PathText(dir / "out2"), "--log", PathText(dir / "log.txt"), "--yes"},
+                   merged);
   ASSERT_EQ(piped.status, 0);
   EXPECT_EQ(piped.out.find("ETA"), std::string::npos) << piped.out;
 
@@ -332,8 +340,17 @@ TEST(Cli, KeepChunksKeepsWhatNoSystemDefines) {
   bext.EndChunk(at);
   WriteFileBytes(dir / "in" / "a.wav",
                  test::MakeWavWithChunks(1, 8000, 16, bext.data(), test::PatternAudio(800), ""));
-  const Args base = {"convert", "--from", "wav", "--to", "cart-chunk", "--source", PathText(dir / "in"),
-                     "--log", PathText(dir / "log.txt"), "--yes", "--dest"};
+  const Args base = {"convert",
+                     "--from",
+                     "wav",
+                     "--to",
+                     "cart-chunk",
+                     "--source",
+                     PathText(dir / "in"),
+                     "--log",
+                     PathText(dir / "log.txt"),
+                     "--yes",
+                     "--dest"};
   ASSERT_EQ(RunCli(data, base + Args{PathText(dir / "plain")}).status, 0);
   ASSERT_EQ(RunCli(data, base + Args{PathText(dir / "kept"), "--keep-chunks"}).status, 0);
   const auto chunks = [&](const fs::path& file) {
@@ -372,8 +389,8 @@ TEST(Cli, RegressionAFullDestinationStopsTheJobAndBlamesNoSource) {
         fs::copy_file(test::CorpusDir() / "mutagen" / "silence-44-s.mp3", file);  // 700 KB decoded
       }
     }
-    const auto r = RunCli(data, {"convert", "--from", from, "--to", "cart-chunk", "--source", PathText(in), "--dest",
-                                 PathText(full), "--log", PathText(dir / "log.txt")});
+    const auto r = RunCli(data, {"convert", "--from", from, "--to", "cart-chunk", "--source", PathText(in),
+                                 "--dest", PathText(full), "--log", PathText(dir / "log.txt")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("The destination cannot be written (cannot "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("No space left on device). The job stops."), std::string::npos) << r.out;
@@ -454,8 +471,8 @@ TEST(Cli, RefusalsOfTheConvertButtonExitWithTwo) {
        "You haved picked the same TO and FROM formats."},
       {Args{"--from", "CART", "--to", "WAV/PCM"} + folders + Args{"--dest", PathText(dir / "." / "in" / "")},
        "Source Folder and Destination Folders can't be the same. Please select two different folder."},
-      {Args{"--from", "CART", "--to", "WAV/PCM", "--source", PathText(dir / "in"), "--dest", PathText(dir / "out"),
-            "--log", PathText(dir / "missing" / "log.txt")},
+      {Args{"--from", "CART", "--to", "WAV/PCM", "--source", PathText(dir / "in"), "--dest",
+            PathText(dir / "out"), "--log", PathText(dir / "missing" / "log.txt")},
        "Please enter a correct 'Results Log' path and filename."},
   };
   for (const auto& c : cases) {
@@ -501,9 +518,9 @@ TEST(Cli, AnUnwritableSettingsFileIsReportedOnce) {
   TempDir data, dir;
   fs::create_directory(dir / "in");
   fs::create_directory(data / "Airfoldex.INI");  // "/script NAME.txt" writes to the settings file
-  WriteFileBytes(data / "job.txt.txt", "[Settings]\r\nSource=" + PathText(dir / "in") + "\r\nDestination=" +
-                                           PathText(dir / "out") + "\r\nLog=" + PathText(dir / "log.txt") +
-                                           "\r\nFormatFrom=6\r\nFormatTo=0\r\n");
+  WriteFileBytes(data / "job.txt.txt",
+                 "[Settings]\r\nSource=" + PathText(dir / "in") + "\r\nDestination=" + PathText(dir / "out") +
+                     "\r\nLog=" + PathText(dir / "log.txt") + "\r\nFormatFrom=6\r\nFormatTo=0\r\n");
   const auto r = RunCli(data, {"--script", "job.txt", "--yes"});
   const std::string& err = r.err;
   EXPECT_EQ(r.status, 0);  // the job itself ran

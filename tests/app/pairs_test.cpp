@@ -86,7 +86,8 @@ std::string RunPair(const fs::path& sources, const std::string& from, const std:
   TempDir dir;
   const fs::path src = dir / "src";
   fs::create_directory(src);
-  for (const auto& name : SortedNames(sources)) fs::copy_file(sources / test::TextPath(name), src / test::TextPath(name));
+  for (const auto& name : SortedNames(sources))
+    fs::copy_file(sources / test::TextPath(name), src / test::TextPath(name));
   fs::create_directory(dir / "data");
   // Per-file problems are shown, so they are part of the record.
   // ENCO sources look their cuts up in a small database beside the sources.
@@ -99,10 +100,10 @@ std::string RunPair(const fs::path& sources, const std::string& from, const std:
   // A fixed clock, so that the sidecars' times are the same in every run.
   test::RunOptions options;
   options.env = {{"SOURCE_DATE_EPOCH", "1765400000"}, {"AIRFOLDEX_DATA", PathText(dir / "data")}};
-  const auto run = test::RunCli({"convert", "--from", from, "--to", to, "--source", PathText(src), "--dest",
-                                 PathText(dir / "dst"), "--log", PathText(dir / "log.txt"), "--settings",
-                                 PathText(dir / "run.ini"), "--yes"},
-                                options);
+  const auto run = test::RunCli(
+      {"convert", "--from", from, "--to", to, "--source", PathText(src), "--dest", PathText(dir / "dst"),
+       "--log", PathText(dir / "log.txt"), "--settings", PathText(dir / "run.ini"), "--yes"},
+      options);
   const int status = run.status;
   const std::string& out = run.out;
   const auto mask = [&](std::string line) { return MaskFolder(std::move(line), PathText(dir.path())); };

@@ -67,9 +67,9 @@ TEST(SourceOpens, OnceForEverythingAndTheLogOncePerJob) {
     // A sanitizer build's leak check cannot run under strace; the count does not need it.
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 AIRFOLDEX_DATA=" + Quote(dir / "data") +
                                 " strace -f -qq -e trace=open,openat,syncfs -o " + Quote(dir / "trace.txt") +
-                                " " + test::CliPath() + " convert --from " + c.from + " --to '" + c.to + "' --source " +
-                                Quote(dir / "src") + " --dest " + Quote(dir / "dst") + " --log " +
-                                Quote(dir / "log.txt") + " --yes >/dev/null 2>&1";
+                                " " + test::CliPath() + " convert --from " + c.from + " --to '" + c.to +
+                                "' --source " + Quote(dir / "src") + " --dest " + Quote(dir / "dst") +
+                                " --log " + Quote(dir / "log.txt") + " --yes >/dev/null 2>&1";
     ASSERT_EQ(RunCommand(command), 0);
     const std::string trace = test::ReadFileBytes(dir / "trace.txt");
     EXPECT_EQ(OpensOf(trace, source), c.opens);

@@ -287,8 +287,9 @@ TEST(Conversion, MaestroAudioBecomesAWavThatDescribesIt) {
     EXPECT_EQ(c.Run("adpcm.daf", daf(0x2018, pcm)).Failed, 1);
     EXPECT_TRUE(fs::is_empty(c.dst()));
     ASSERT_EQ(c.ui.reports.size(), 1u);
-    EXPECT_EQ(c.ui.reports[0].reason,
-              "the audio of the .daf file is coded in 12-bit samples, which this version cannot carry into a WAV");
+    EXPECT_EQ(
+        c.ui.reports[0].reason,
+        "the audio of the .daf file is coded in 12-bit samples, which this version cannot carry into a WAV");
   }
 }
 
@@ -311,7 +312,8 @@ TEST(Conversion, APlayItLiveListIsReadAgainWhenItChanges) {
     return out;
   };
   test::WriteFileBytes(c.src() / "xpil.csv", list("Old"));
-  for (const char* name : {"a.wav", "b.wav", "c.wav"}) test::WriteFileBytes(c.src() / name, BuildWav("", kAudio, ""));
+  for (const char* name : {"a.wav", "b.wav", "c.wav"})
+    test::WriteFileBytes(c.src() / name, BuildWav("", kAudio, ""));
   c.ui.onFileFinished = [&](const FileReport& report) {
     if (report.name == "a.wav") test::WriteFileBytes(c.src() / "xpil.csv", list("Newer"));
   };

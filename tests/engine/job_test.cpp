@@ -216,10 +216,10 @@ TEST(Job, RegressionEntriesThatAreNoFilesAreLoggedWithWhatTheyAre) {
   }
   std::vector<std::string> reasons;
   for (const auto& r : h.ui.reports) reasons.push_back(r.reason);
-  EXPECT_EQ(reasons,
-            (std::vector<std::string>{
-                "", "not a regular file but a folder", "not a regular file but a link that leads nowhere",
-                "not a regular file but a link that leads round in a loop", "not a regular file but a named pipe"}));
+  EXPECT_EQ(reasons, (std::vector<std::string>{"", "not a regular file but a folder",
+                                               "not a regular file but a link that leads nowhere",
+                                               "not a regular file but a link that leads round in a loop",
+                                               "not a regular file but a named pipe"}));
   EXPECT_FALSE(fs::exists(h.src() / "FAILED"));
 #endif
 }

@@ -483,11 +483,12 @@ void MainWindowTest::aScheduleRowStartsItsJobOnceInTheMinuteItNames() {
   WindowBench b;
   MakeLibrary(b.dir / "lib");
   fs::create_directories(b.dir / "out");
-  WriteFileBytes(b.ini, "[Settings]\r\nFormatFrom=6\r\nFormatTo=1\r\nErrorStops=1\r\n"
-                        "[Schedule]\r\nEnabled=1\r\nUse0=1\r\nTime0=15:04\r\nDays0=2\r\nSource0=" +
-                            (b.dir / "lib").string() + "\r\nDest0=" + (b.dir / "out").string() +
-                            "\r\nLog0=" + (b.dir / "sched.log").string() +
-                            "\r\nUse1=1\r\nTime1=15:04\r\nDays1=3\r\nSource1=/nowhere\r\n");
+  WriteFileBytes(b.ini,
+                 "[Settings]\r\nFormatFrom=6\r\nFormatTo=1\r\nErrorStops=1\r\n"
+                 "[Schedule]\r\nEnabled=1\r\nUse0=1\r\nTime0=15:04\r\nDays0=2\r\nSource0=" +
+                     (b.dir / "lib").string() + "\r\nDest0=" + (b.dir / "out").string() +
+                     "\r\nLog0=" + (b.dir / "sched.log").string() +
+                     "\r\nUse1=1\r\nTime1=15:04\r\nDays1=3\r\nSource1=/nowhere\r\n");
   MainWindow& w = b.Open();
   auto* timer = b.Find<ticwell::TicwellWidget>("Timer1");
   QVERIFY(timer);

@@ -354,7 +354,8 @@ TEST(ListInfoReaders, MalformedListsKeepWhatWasReadAndStop) {
 // A note names the subchunk it stopped at as text: an 8-bit tag went into it as raw bytes, and the
 // JSON of inspect and the terminal then carried bytes that are no UTF-8.
 TEST(ListInfoReaders, RegressionANoteNamesAnEightBitTagAsText) {
-  const std::string body = "INFO" + Padded("INAM", Nul("Title", 1)) + std::string("\xC9tag\xFF\xFF\xFF\x7F", 8);
+  const std::string body =
+      "INFO" + Padded("INAM", Nul("Title", 1)) + std::string("\xC9tag\xFF\xFF\xFF\x7F", 8);
   for (const auto form : {ListInfoForm::kAtStart, ListInfoForm::kAtEnd}) {
     Diagnostics diag;
     EXPECT_EQ(ParseListInfo(body, 0, form, {}, &diag).Get("INAM"), "Title");

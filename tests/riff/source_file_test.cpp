@@ -75,8 +75,8 @@ TEST(SourceFile, ReadersFindTheirChunksWhenTheChunkListIsDamaged) {
   broken.raw(std::string(8, 'b'));
   const std::string before = broken.data() + RenderCartChunk(cart) + RenderScot(scot, false) +
                              test::MakeListInfo({{"INAM", "Start Title"}});
-  const std::string after = test::MakeListInfo({{"INAM", "End Title"}}) + "DISP" +
-                            std::string("\x0a\0\0\0\x01\0\0\0Disp\0\0", 14);
+  const std::string after =
+      test::MakeListInfo({{"INAM", "End Title"}}) + "DISP" + std::string("\x0a\0\0\0\x01\0\0\0Disp\0\0", 14);
   const SourceFile file(SourceFile::InMemory{},
                         test::MakeWavWithChunks(2, 44100, 16, before, test::PatternAudio(20000), after));
 

@@ -15,7 +15,7 @@ TEST(Schedule, DaysOfTheWeek) {
   struct Case {
     int16_t code;
     const char* days;  // Sunday to Saturday
-  } cases[] = {{0, "-------"}, {1, "SMTWTFS"}, {2, "-MTWTF-"}, {3, "S-----S"}, {4, "-M-----"},
+  } cases[] = {{0, "-------"}, {1, "SMTWTFS"},  {2, "-MTWTF-"},  {3, "S-----S"}, {4, "-M-----"},
                {9, "------S"}, {10, "S------"}, {11, "-------"}, {-1, "-------"}};
   for (const auto& c : cases) {
     for (int weekday = 0; weekday < 7; ++weekday) {
@@ -31,12 +31,11 @@ TEST(Schedule, ARowStartsOnceInEachMinuteItNames) {
   s.Rows[1] = {1, "06:00", 1, 0, "0", "", "", ""};  // every day at 06:00
   s.Rows[2] = {1, "9:05", 1, 0, "0", "", "", ""};   // never: the time is "09:05"
   s.Rows[3] = {0, "07:00", 1, 0, "0", "", "", ""};  // not in use
-  const ScheduleMinute saturday{2026, 12, 12, 6, 0}, monday{2026, 12, 14, 6, 0},
-      tuesday{2026, 12, 15, 6, 0};
+  const ScheduleMinute saturday{2026, 12, 12, 6, 0}, monday{2026, 12, 14, 6, 0}, tuesday{2026, 12, 15, 6, 0};
   ScheduleLatch latch;
-  EXPECT_EQ(DueScheduleRow(s, saturday, latch), 1u);  // the weekday row does not run on Saturday
+  EXPECT_EQ(DueScheduleRow(s, saturday, latch), 1u);            // the weekday row does not run on Saturday
   EXPECT_EQ(DueScheduleRow(s, saturday, latch), std::nullopt);  // a second tick in the same minute
-  EXPECT_EQ(DueScheduleRow(s, monday, latch), 0u);  // the first row that is due wins the minute
+  EXPECT_EQ(DueScheduleRow(s, monday, latch), 0u);              // the first row that is due wins the minute
   EXPECT_EQ(DueScheduleRow(s, monday, latch), std::nullopt);
   EXPECT_EQ(DueScheduleRow(s, tuesday, latch), 0u);  // and again the next day
   EXPECT_EQ(DueScheduleRow(s, {2026, 12, 15, 9, 5}, latch), std::nullopt);

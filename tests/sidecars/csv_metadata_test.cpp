@@ -20,9 +20,9 @@ TEST(CsvMetadata, LinesSplitTheWaySpreadsheetsWriteThem) {
   } cases[] = {
       {"a,b,,c", {"a", "b", "", "c"}},
       {"", {""}},
-      {"\"Smith, John.wav\",x", {"Smith, John.wav", "x"}},  // a comma inside quotes is text
+      {"\"Smith, John.wav\",x", {"Smith, John.wav", "x"}},    // a comma inside quotes is text
       {"\"Say \"\"Hi\"\".wav\",x", {"Say \"Hi\".wav", "x"}},  // a doubled quote inside quotes is one
-      {"ab\"c,d\"e,f", {"abc,de", "f"}},                     // quotes group wherever they are
+      {"ab\"c,d\"e,f", {"abc,de", "f"}},                      // quotes group wherever they are
   };
   for (const auto& c : cases) EXPECT_EQ(SplitCsvLine(c.line), c.fields) << c.line;
   EXPECT_EQ(CleanCsvField("  x y  "), "x y");
@@ -33,9 +33,9 @@ TEST(CsvMetadata, MinutesAndSecondsInTheShortNotation) {
     const char* in;
     const char* out;
   } cases[] = {
-      {":15", ":15"},  {"0:15", ":15"},   {"3:25", "3:25"}, {"12:34", "12:34"}, {"185.12", "3:05"},
-      {"60", "1:00"},  {"01:00", "1:00"}, {"", ":00"},      {"59.5", "1:00"},   {"119.7", "2:00"},
-      {"6005", "100:05"},  // minutes of 100 and more stay whole
+      {":15", ":15"},     {"0:15", ":15"},   {"3:25", "3:25"},   {"12:34", "12:34"},
+      {"185.12", "3:05"}, {"60", "1:00"},    {"01:00", "1:00"},  {"", ":00"},
+      {"59.5", "1:00"},   {"119.7", "2:00"}, {"6005", "100:05"},  // minutes of 100 and more stay whole
   };
   for (const auto& c : cases) EXPECT_EQ(NormaliseMinSec(c.in), c.out) << c.in;
 }
@@ -132,9 +132,9 @@ TEST(CsvMetadata, ThePlayItLiveLayout) {
   EXPECT_EQ(table.row(1).User, ":00/:05/F/1999");
   EXPECT_EQ(table.row(2).Ending, "C");  // only "True" is a fade
   EXPECT_EQ(table.row(2).User, ":00/:06/C");
-  EXPECT_EQ(table.row(3).Segue, "65");      // a segue in minutes and seconds is kept as seconds
-  EXPECT_EQ(table.row(3).Length, "185");    // a length without decimals stays whole
-  EXPECT_EQ(table.Find("pil7.wav"), 1u);    // a PlayItLive list is matched by its cut number
+  EXPECT_EQ(table.row(3).Segue, "65");    // a segue in minutes and seconds is kept as seconds
+  EXPECT_EQ(table.row(3).Length, "185");  // a length without decimals stays whole
+  EXPECT_EQ(table.Find("pil7.wav"), 1u);  // a PlayItLive list is matched by its cut number
 }
 
 TEST(CsvMetadata, RowsAreFoundByTheSourceName) {
@@ -148,8 +148,8 @@ TEST(CsvMetadata, RowsAreFoundByTheSourceName) {
   struct Case {
     const char* file;
     std::size_t row;
-  } cases[] = {{"song.wav", 1}, {"SONG.MTS", 1}, {"song.mp3", 1}, {"clip.mts", 3}, {"clip.wav", 0},
-               {"abc9.wav", 4}, {"other.wav", 0}, {"", 0}};
+  } cases[] = {{"song.wav", 1}, {"SONG.MTS", 1}, {"song.mp3", 1},  {"clip.mts", 3},
+               {"clip.wav", 0}, {"abc9.wav", 4}, {"other.wav", 0}, {"", 0}};
   for (const auto& c : cases) EXPECT_EQ(table.Find(c.file), c.row) << c.file;
 
   // Thousands of rows are no scan per file, and none is dropped past the five-thousandth.
@@ -183,8 +183,7 @@ TEST(CsvMetadata, TheFieldRulesDecideWhatReplacesTheRecord) {
     const char *title, *artist, *outCue;
     double intro, end, segueEnd;
   } cases[] = {
-      {0, "Old Title", "", "", 2, 205, 0},
-      {1, "Csv Title", "Csv Artist", "F", 5, 185, 185},
+      {0, "Old Title", "", "", 2, 205, 0},           {1, "Csv Title", "Csv Artist", "F", 5, 185, 185},
       {2, "Old Title", "Csv Artist", "", 2, 205, 0},  // only where the record has none
       {3, "Csv Title", "", "F", 5, 185, 185},         // only where the record has one
       {7, "Old Title", "", "", 2, 205, 0},            // not a rule

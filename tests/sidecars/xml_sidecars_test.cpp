@@ -108,7 +108,8 @@ TEST(Xmldat, ReadsTheValuesIntoTheRecord) {
       {"rounded up", "<INTRO_3>1500</INTRO_3><LENGTH>5000</LENGTH><RUNTIME>3500</RUNTIME>", ":02/0:04/C", "F",
        2, 4, 5},
       // The minutes and seconds that sidecars written for other sources carry.
-      {"minutes and seconds", "<Intro_3>00:05</Intro_3><Length>03:05</Length>", ":05/3:05/C", "F", 5, 185, 185},
+      {"minutes and seconds", "<Intro_3>00:05</Intro_3><Length>03:05</Length>", ":05/3:05/C", "F", 5, 185,
+       185},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -169,10 +169,11 @@ std::wstring Wide(std::string_view utf8) {
 
 std::string Narrow(std::wstring_view wide) {
   if (wide.empty()) return {};
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                    nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                      nullptr);
   return out;
 }
 
@@ -200,8 +201,8 @@ std::wstring QuotedArgument(const std::wstring& arg) {
 std::wstring EnvironmentBlock(const std::vector<std::pair<std::string, std::string>>& set) {
   struct NoCase {
     bool operator()(const std::wstring& a, const std::wstring& b) const {
-      return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_LESS_THAN;
+      return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                  static_cast<int>(b.size()), TRUE) == CSTR_LESS_THAN;
     }
   };
   std::map<std::wstring, std::wstring, NoCase> vars;
@@ -222,7 +223,8 @@ std::wstring EnvironmentBlock(const std::vector<std::pair<std::string, std::stri
 void ReadAll(HANDLE from, std::string& into) {
   std::array<char, 4096> buf{};
   DWORD n = 0;
-  while (ReadFile(from, buf.data(), static_cast<DWORD>(buf.size()), &n, nullptr) && n > 0) into.append(buf.data(), n);
+  while (ReadFile(from, buf.data(), static_cast<DWORD>(buf.size()), &n, nullptr) && n > 0)
+    into.append(buf.data(), n);
 }
 
 std::string WithoutCarriageReturns(std::string text) {
@@ -255,7 +257,8 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const RunOptions& op
     CloseHandle(outWrite);
     return run;
   }
-  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                           0, nullptr);
 
   PROCESS_INFORMATION pi{};
   BOOL started = FALSE;
@@ -273,8 +276,9 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const RunOptions& op
     si.hStdInput = nul;
     si.hStdOutput = outWrite;
     si.hStdError = options.mergeStderr ? outWrite : errWrite;
-    started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                             CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(), nullptr, &si, &pi);
+    started =
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(), nullptr, &si, &pi);
     CloseHandle(outWrite);
     if (errWrite) CloseHandle(errWrite);
   }
@@ -287,7 +291,8 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const RunOptions& op
   std::thread errReader;
   if (errRead) errReader = std::thread([&] { ReadAll(errRead, run.err); });
   std::thread outReader([&] { ReadAll(outRead, run.out); });
-  const DWORD limit = options.timeout.count() > 0 ? static_cast<DWORD>(options.timeout.count() * 1000) : INFINITE;
+  const DWORD limit =
+      options.timeout.count() > 0 ? static_cast<DWORD>(options.timeout.count() * 1000) : INFINITE;
   bool ended = false;
   if (WaitForSingleObject(pi.hProcess, limit) == WAIT_TIMEOUT) {
     TerminateProcess(pi.hProcess, 1);
@@ -362,7 +367,8 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const RunOptions& op
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
     int wait = -1;
     if (options.timeout.count() > 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0 && !ended) {
         kill(pid, SIGKILL);
         ended = true;
@@ -428,7 +434,8 @@ std::optional<FileTimes> TimesOf(const fs::path& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
   const auto seconds = [](const FILETIME& ft) {
-    const auto ticks = static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+    const auto ticks =
+        static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
     return (ticks - 116444736000000000LL) / 10000000;  // 100 ns steps since 1601
   };
   return FileTimes{seconds(data.ftLastWriteTime), seconds(data.ftLastAccessTime)};

@@ -123,8 +123,9 @@ TEST_F(WriteTest, ATagThatDoesNotFitMovesTheAudioAndKeepsThePermissions) {
   const std::string audio = Audio();
   File(Tag(3, Frame(3, "TIT2", "\0Old"s)) + audio);
   // Windows keeps one permission, read-only, which would refuse the write itself.
-  const auto perms = airfoldex::test::kWindows ? fs::status(path_).permissions()
-                                               : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  const auto perms = airfoldex::test::kWindows
+                         ? fs::status(path_).permissions()
+                         : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   fs::permissions(path_, perms);
   v2_.setLyrics(std::string(3000, 'l'));
   v2_.Update();
