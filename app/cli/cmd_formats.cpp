@@ -60,6 +60,9 @@ int RunFormats(const std::vector<std::string>& args) {
       break;
   }
   if (!parsed.Positional().empty()) return UsageError(kFormats, "formats takes no arguments.");
+  if (parsed.Has("json") && parsed.Has("long")) {
+    return UsageError(kFormats, "--long and --json are two forms of one list: choose one.");
+  }
   if (parsed.Has("json")) {
     PrintJson();
     return kExitOk;

@@ -161,6 +161,7 @@ TEST(Cli, RequestsThatCannotRunAreRefusedWithTheirReason) {
       {{"inspect"}, "inspect needs at least one file."},
       {{"tags", "-x", "song.mp3"}, "Unknown option \"-x\"."},
       {{"formats", "extra"}, "formats takes no arguments."},
+      {{"formats", "--long", "--json"}, "--long and --json are two forms of one list: choose one."},
       {{"frobnicate"}, "unknown command \"frobnicate\""},
   };
   for (const auto& c : cases) {
