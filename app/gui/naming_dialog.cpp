@@ -122,6 +122,7 @@ void NamingDialog::BuildControls() {
                                       : QStringLiteral("&Add Track #'s to Filenames"),
                                this);
   chkTrackNos_->setObjectName(QStringLiteral("chkTrackNos"));
+  if (!source) connect(chkTrackNos_, &QCheckBox::toggled, this, &NamingDialog::ShowExample);
   if (source)
     chkTrackNos_->setToolTip(
         QStringLiteral("This will remove leading track numbers like \"01 \" or \"01_\"."));
@@ -217,7 +218,7 @@ std::array<int, 6> NamingDialog::Fields() const {
 }
 
 void NamingDialog::ShowExample() {
-  lblExample_->setText(Q(NamingExample(side_, Fields(), rules_.Separator)));
+  lblExample_->setText(Q(NamingExample(side_, Fields(), rules_.Separator, chkTrackNos_->isChecked())));
 }
 
 void NamingDialog::OnOk() {

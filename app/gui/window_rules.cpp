@@ -103,8 +103,8 @@ int SeparatorOption(std::string_view storedSeparator) {
   return 3;
 }
 
-std::string NamingExample(NamingSide side, const std::array<int, 6>& fields,
-                          std::string_view storedSeparator) {
+std::string NamingExample(NamingSide side, const std::array<int, 6>& fields, std::string_view storedSeparator,
+                          bool trackNumbers) {
   const auto names = NamingFieldNames(side);
   const std::string sep = ShownSeparator(storedSeparator);
   std::string out;
@@ -113,6 +113,7 @@ std::string NamingExample(NamingSide side, const std::array<int, 6>& fields,
     out += std::string(names[static_cast<std::size_t>(f)]) + sep;
   }
   if (!sep.empty() && out.ends_with(sep)) out.resize(out.size() - sep.size());
+  if (trackNumbers && side == NamingSide::Destination) out.insert(0, "01 ");
   return out + ".wav";
 }
 

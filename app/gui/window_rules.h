@@ -65,9 +65,10 @@ std::string ShownSeparator(std::string_view stored);
 // The separator option (0 " - ", 1 "-", 2 "_", 3 the person's own) a stored separator selects.
 int SeparatorOption(std::string_view storedSeparator);
 
-// "Artist - Title.wav": the names of the chosen fields (code 0 is none) joined by the separator.
-std::string NamingExample(NamingSide side, const std::array<int, 6>& fields,
-                          std::string_view storedSeparator);
+// "Artist - Title.wav": the names of the chosen fields (code 0 is none) joined by the separator;
+// a destination name with track numbers starts "01 ".
+std::string NamingExample(NamingSide side, const std::array<int, 6>& fields, std::string_view storedSeparator,
+                          bool trackNumbers = false);
 
 // The field order after the dialog's Ok: positions 1 to 6 take the six choices; a stored order
 // shorter than six positions is lengthened (a choice is never dropped), a seventh position stays.

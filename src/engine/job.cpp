@@ -253,7 +253,8 @@ void Job::RenameDestination() {
       // metadata is only the default record keeps its name.
       const auto& f = s.Flags;
       if (f.CartFound || f.ListFound || f.XmldatRead || s.File.RecordBuilt) {
-        const NamingFields fields = RecordNamingFields(s.Cart, s.Format, ctx_.timerRules());
+        NamingFields fields = RecordNamingFields(s.Cart, s.Format, ctx_.timerRules());
+        fields.track = ++tracksNamed_;
         dest = dest.parent_path() / Utf8Path(BuildDestinationName(fields, settings.DestinationNaming));
         s.Flags.XmldatRead = false;
       } else if (f.ScotFound) {
@@ -266,6 +267,7 @@ void Job::RenameDestination() {
         fields.segueSeconds = s.Scot.SegueStartTenths / 10.0;
         if (fields.segueSeconds == 0) fields.segueSeconds = fields.lengthSeconds;
         fields.fade = s.Scot.Ending == 'F';
+        fields.track = ++tracksNamed_;
         dest = dest.parent_path() / Utf8Path(BuildDestinationName(fields, settings.DestinationNaming));
       }
     }
@@ -566,6 +568,7 @@ JobOutcome Job::RunJob() {
   ctx_.formatReportsShown.clear();
   passed_ = 0;
   failed_ = 0;
+  tracksNamed_ = 0;
 
   stopped_.clear();
   started_ = fs::file_time_type::clock::now();

@@ -77,6 +77,7 @@ class Job {
   bool logWriteFailed_ = false;
   int passed_ = 0;
   int failed_ = 0;
+  int tracksNamed_ = 0;  // files named from their metadata in this job: the next track number
 };
 
 }  // namespace airfoldex

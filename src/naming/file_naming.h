@@ -28,11 +28,13 @@ struct NamingFields {
   std::string artist, title, cutId;
   double introSeconds = 0, segueSeconds = 0, lengthSeconds = 0;
   bool fade = false;
+  int track = 0;  // the item's place among those the job names this way, from 1; 0 for none
 };
 
 // The file name (no folder) from the fields in the rules' order, ".wav" ended, as UTF-8. An intro
-// as long as the item counts as none. The name never leaves its folder: a path separator that a
-// cut number brings becomes "_".
+// as long as the item counts as none. With TrackNumbers set, the name starts with the track in two
+// digits or more and a space ("03 Abba - Waterloo.wav"), the form the source rules take off again. The name
+// never leaves its folder: a path separator that a cut number brings becomes "_".
 std::string BuildDestinationName(const NamingFields& fields, const NamingRules& rules);
 
 // The fields of a record (the timers through `rules`); a record without a segue gets one two

@@ -73,6 +73,7 @@ void DialogsTest::destinationNamingStoresOnOkOnly() {
     In<QRadioButton>(d, "optSep2")->click();
     In<QCheckBox>(d, "chkStrip5")->click();
     In<QCheckBox>(d, "chkTrackNos")->click();
+    QCOMPARE(In<QLabel>(d, "lblExample")->text(), QString("01 Artist_Title_CutID.wav"));
     In<QPushButton>(d, "cmdOk")->click();
     QCOMPARE(d.result(), int(QDialog::Accepted));
     // The short stored order grows to six positions: no choice of the person is dropped.
@@ -83,10 +84,10 @@ void DialogsTest::destinationNamingStoresOnOkOnly() {
     QCOMPARE(d.Rules().FieldOrder, std::string("127000"));
   }
   {
-    // "&Default": Artist - Title, as its tip says; the rest stays as shown.
+    // "&Default": Artist - Title, as its tip says; the rest (track numbers too) stays as shown.
     NamingDialog d(NamingSide::Destination, LoadNamingRules(*b.store, NamingSide::Destination), *b.store);
     In<QPushButton>(d, "cmdReset")->click();
-    QCOMPARE(In<QLabel>(d, "lblExample")->text(), QString("Artist_Title.wav"));
+    QCOMPARE(In<QLabel>(d, "lblExample")->text(), QString("01 Artist_Title.wav"));
     QVERIFY(In<QCheckBox>(d, "chkStrip5")->isChecked());
   }
 }

@@ -97,6 +97,7 @@ TEST(FileNaming, DestinationNamesFromTheRecord) {
     const char *artist, *title, *cut;
     double intro, segue, length;
     const char* file;
+    int track = 0;  // with TrackNumbers set
   } cases[] = {
       {"artist and title", Rules("120000", "/-/"), "Abba", "Waterloo", "", 0, 0, 180, "Abba - Waterloo.wav"},
       {"title first, underscore, dashes stripped", Rules("21", "_", {0, 0, 0, 0, 0, 1}), "A-ha", "Rock-It",
@@ -112,6 +113,9 @@ TEST(FileNaming, DestinationNamesFromTheRecord) {
        ".._up_x.wav"},
       {"metadata in Windows-1252 names a UTF-8 file", Rules("2", "/-/"), "", "Caf\xE9", "", 0, 0, 180,
        "Caf\xC3\xA9.wav"},
+      {"a track number first", Rules("12", "/-/"), "Abba", "Waterloo", "", 0, 0, 180,
+       "03 Abba - Waterloo.wav", 3},
+      {"a track number past 99", Rules("2", "_"), "", "Solo", "", 0, 0, 180, "123 Solo.wav", 123},
   };
   for (const auto& c : cases) {
     NamingFields f;
@@ -121,7 +125,15 @@ TEST(FileNaming, DestinationNamesFromTheRecord) {
     f.introSeconds = c.intro;
     f.segueSeconds = c.segue;
     f.lengthSeconds = c.length;
-    EXPECT_EQ(BuildDestinationName(f, c.rules), c.file) << c.name;
+    f.track = c.track;
+    NamingRules rules = c.rules;
+    if (c.track != 0) rules.TrackNumbers = "1";
+    EXPECT_EQ(BuildDestinationName(f, rules), c.file) << c.name;
+    // Without TrackNumbers the track never shows.
+    rules.TrackNumbers = "0";
+    if (c.track != 0) {
+      EXPECT_EQ(BuildDestinationName(f, rules).find(std::to_string(c.track)), std::string::npos) << c.name;
+    }
   }
   // A record without a segue gets one two seconds before its end, and its notation follows.
   CartRecord r = Standard();
