@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   // Roomy for the results list, never larger than the screen.
   const QSize available = window.screen()->availableSize();
   window.resize(window.sizeHint().expandedTo(QSize(1100, 720)).boundedTo(available * 0.95));
+  window.RestoreGeometry();
   window.show();
   const int status = app.exec();
   return command.unattended ? window.ExitStatus() : status;

@@ -60,6 +60,10 @@ MessageAnswer CautiousAnswer(MessageButtons buttons) {
   return MessageAnswer::Cancel;
 }
 
+// Where the window's size and place are kept between runs (Qt's own encoding, in base64).
+constexpr std::string_view kWindowSection = "Window";
+constexpr std::string_view kGeometryKey = "Geometry";
+
 }  // namespace
 
 MainWindow::MainWindow(WindowEnvironment env, QWidget* parent) : QMainWindow(parent), env_(env) {
@@ -286,7 +290,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   if (schedule_) schedule_->close();
+  if (!env_.unattended) {
+    env_.store.WriteSetting(kWindowSection, kGeometryKey, saveGeometry().toBase64().toStdString());
+  }
   event->accept();
+}
+
+bool MainWindow::RestoreGeometry() {
+  const std::string stored = env_.store.ReadSetting(kWindowSection, kGeometryKey, "");
+  return !stored.empty() && restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(stored)));
 }
 
 // ---- the engine's user-interface port --------------------------------------------------------

@@ -63,6 +63,9 @@ class MainWindow final : public QMainWindow, public UserInterface {
   // The exit status of a scripted run: 0 no file failed, 1 failures, an abort or an unwritable
   // log, 2 the request was refused.
   int ExitStatus() const { return exitStatus_; }
+  // The size and place the window had when the person last closed it, where the settings hold
+  // them; false when they do not.
+  bool RestoreGeometry();
   const ProgramOptions& Options() const { return options_; }
 
   // ---- the engine's user-interface port -------------------------------------------------------

@@ -455,8 +455,16 @@ void MainWindowTest::closingAsksAndStoresTheTemplate() {
   QCOMPARE(b.prompts.messages.back().title, QString("Exit/Quit"));
   QCOMPARE(b.prompts.messages.back().text, QString("Exit Airfoldex?"));
   QCOMPARE(b.Stored("AutoInc"), std::string("MUS0042"));  // stored whatever the answer
+  QCOMPARE(b.Stored("Geometry", "Window"), std::string("<none>"));
+  w.resize(w.size() + QSize(40, 30));
+  const QSize closed = w.size();
   b.prompts.answers = {MessageAnswer::Yes};
   QVERIFY(w.close());
+  // The next start opens the window as it was closed.
+  MainWindow& again = b.Open();
+  QVERIFY(again.size() != closed);
+  QVERIFY(again.RestoreGeometry());
+  QCOMPARE(again.size(), closed);
 }
 
 void MainWindowTest::aScriptedRunConvertsAndClosesWithoutAQuestion() {
