@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SetFixedTextNulPadded(record.CutID, name);
         const NamingFields fields = RecordNamingFields(record, c.format, {});
         const std::string built = BuildDestinationName(fields, r);
-        FUZZ_CHECK(!built.empty() && built != "." && built != "..");
+        FUZZ_CHECK(built != "." && built != ".." && built != ".wav");
         FUZZ_CHECK(built.find('/') == std::string::npos && built.find('\0') == std::string::npos);
       });
     }

@@ -223,6 +223,19 @@ Job::Prep Job::SetUpRenaming() {
   return Prep::Continue;
 }
 
+namespace {
+
+// Names the destination from the fields; an item whose chosen fields are all empty keeps its name
+// (and takes no track number). True when the name came from the fields.
+bool NameFromFields(fs::path& dest, const NamingFields& fields, const NamingRules& rules) {
+  const std::string name = BuildDestinationName(fields, rules);
+  if (name.empty()) return false;
+  dest = dest.parent_path() / Utf8Path(name);
+  return true;
+}
+
+}  // namespace
+
 void Job::RenameDestination() {
   auto& s = ctx_.session;
   auto& settings = ctx_.settings;
@@ -254,8 +267,8 @@ void Job::RenameDestination() {
       const auto& f = s.Flags;
       if (f.CartFound || f.ListFound || f.XmldatRead || s.File.RecordBuilt) {
         NamingFields fields = RecordNamingFields(s.Cart, s.Format, ctx_.timerRules());
-        fields.track = ++tracksNamed_;
-        dest = dest.parent_path() / Utf8Path(BuildDestinationName(fields, settings.DestinationNaming));
+        fields.track = tracksNamed_ + 1;
+        if (NameFromFields(dest, fields, settings.DestinationNaming)) ++tracksNamed_;
         s.Flags.XmldatRead = false;
       } else if (f.ScotFound) {
         NamingFields fields;
@@ -267,8 +280,8 @@ void Job::RenameDestination() {
         fields.segueSeconds = s.Scot.SegueStartTenths / 10.0;
         if (fields.segueSeconds == 0) fields.segueSeconds = fields.lengthSeconds;
         fields.fade = s.Scot.Ending == 'F';
-        fields.track = ++tracksNamed_;
-        dest = dest.parent_path() / Utf8Path(BuildDestinationName(fields, settings.DestinationNaming));
+        fields.track = tracksNamed_ + 1;
+        if (NameFromFields(dest, fields, settings.DestinationNaming)) ++tracksNamed_;
       }
     }
   }

@@ -105,6 +105,7 @@ std::string BuildDestinationName(const NamingFields& fields, const NamingRules& 
     name += ".wav";
   }
   name = ReplaceAll(std::move(name), ":", "");
+  if (name == ".wav") return "";
   if (rules.TrackNumbers != "0" && !rules.TrackNumbers.empty() && fields.track > 0) {
     const std::string number = std::to_string(fields.track);
     name = std::string(number.size() < 2 ? 2 - number.size() : 0, '0') + number + " " + name;

@@ -31,8 +31,10 @@ struct NamingFields {
   int track = 0;  // the item's place among those the job names this way, from 1; 0 for none
 };
 
-// The file name (no folder) from the fields in the rules' order, ".wav" ended, as UTF-8. An intro
-// as long as the item counts as none. With TrackNumbers set, the name starts with the track in two
+// The file name (no folder) from the fields in the rules' order, ".wav" ended, as UTF-8; empty when
+// the chosen fields give no text at all (a name ".wav" would hide the file and collide with the
+// next such item, so the caller keeps the file's own name). An intro as long as the item counts
+// as none. With TrackNumbers set, the name starts with the track in two
 // digits or more and a space ("03 Abba - Waterloo.wav"), the form the source rules take off again. The name
 // never leaves its folder: a path separator that a cut number brings becomes "_".
 std::string BuildDestinationName(const NamingFields& fields, const NamingRules& rules);

@@ -115,6 +115,8 @@ TEST(FileNaming, DestinationNamesFromTheRecord) {
        "Caf\xC3\xA9.wav"},
       {"a track number first", Rules("12", "/-/"), "Abba", "Waterloo", "", 0, 0, 180,
        "03 Abba - Waterloo.wav", 3},
+      {"fields without text give no name (the file keeps its own)", Rules("12", "/-/"), "", "", "", 0, 0, 180,
+       "", 4},
       {"a track number past 99", Rules("2", "_"), "", "Solo", "", 0, 0, 180, "123 Solo.wav", 123},
   };
   for (const auto& c : cases) {
