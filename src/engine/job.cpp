@@ -262,10 +262,11 @@ void Job::RenameDestination() {
         if (settings.RenameFileName) dest = NamedInFolder(dest, entry.Rename);
       }
     } else if (settings.UseFileNaming) {
-      // Named from the record where a reader filled it, else from the scot chunk; a file whose
-      // metadata is only the default record keeps its name.
+      // Named from the record where a reader filled it (a cart chunk without timers counts: its
+      // texts stay in the record), else from the scot chunk; a file whose metadata is only the
+      // default record keeps its name.
       const auto& f = s.Flags;
-      if (f.CartFound || f.ListFound || f.XmldatRead || s.File.RecordBuilt) {
+      if (f.CartFound || s.CartChunk || f.ListFound || f.XmldatRead || s.File.RecordBuilt) {
         NamingFields fields = RecordNamingFields(s.Cart, s.Format, ctx_.timerRules());
         fields.track = tracksNamed_ + 1;
         if (NameFromFields(dest, fields, settings.DestinationNaming)) ++tracksNamed_;

@@ -506,6 +506,14 @@ TEST(CliConvert, NamingAndRenamingNameTheWrittenFiles) {
     r.PostTimers[2].Value = 2 * 8000;
     return test::MakeWavWithChunks(1, 8000, 16, RenderCartChunk(r), test::PatternAudio(2 * 16000), "");
   };
+  const auto withoutTimers = [](const std::string& title) {
+    CartRecord r;
+    SetFixedText(r.ChunkId, "cart");
+    SetFixedText(r.Version, "0101");
+    SetFixedTextNulPadded(r.Title, title);
+    SetFixedTextNulPadded(r.Artist, "The Night Crew");
+    return test::MakeWavWithChunks(1, 8000, 16, RenderCartChunk(r), test::PatternAudio(2 * 16000), "");
+  };
   WriteFileBytes(dir / "rename.csv", "Filename,Rename,CUTID\r\na.wav,New A,X1\r\n");
   struct Case {
     const char* name;
@@ -552,6 +560,13 @@ TEST(CliConvert, NamingAndRenamingNameTheWrittenFiles) {
        "",
        {"Same.wav"},
        1},
+      // A cart chunk without timers still names its file from its texts.
+      {"a cart chunk without timers",
+       "FileName=1\r\nFilenaming=12\r\nSeparatorD=/-/\r\n",
+       {{"a.wav", withoutTimers("Jingle")}},
+       "",
+       {"The Night Crew - Jingle.wav"},
+       0},
       // An item without a title keeps its own name and takes no number.
       {"track numbers",
        "FileName=1\r\nFilenaming=2\r\nAddTrackNo=1\r\n",
