@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QTextBrowser>
@@ -17,6 +18,14 @@ std::optional<QString> FindManual() {
     if (QFileInfo(candidate).isFile()) return QFileInfo(candidate).absoluteFilePath();
   }
   return std::nullopt;
+}
+
+std::optional<QString> ReadManual() {
+  const auto path = FindManual();
+  if (!path) return std::nullopt;
+  QFile file(*path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return QString::fromUtf8(file.readAll());
 }
 
 HelpWindow::HelpWindow(const QString& markdown, QWidget* parent) : QDialog(parent) {

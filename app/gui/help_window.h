@@ -10,6 +10,8 @@ namespace airfoldex::gui {
 
 // Where the manual is; nothing when it cannot be found.
 std::optional<QString> FindManual();
+// The manual's text; nothing when it cannot be found or read.
+std::optional<QString> ReadManual();
 
 class HelpWindow final : public QDialog {
   Q_OBJECT

@@ -1,6 +1,6 @@
 // airfoldex: the desktop program. `airfoldex` opens the main window; `airfoldex /script NAME`
 // starts it for one unattended run with the settings of NAME.txt in the data folder, and closes it
-// when the job is done.
+// when the job is done; `airfoldex --manual` shows the manual alone.
 
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -8,7 +8,16 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 #include "engine/user_interface.h"
+#include "gui/help_window.h"
 #include "gui/locked_store.h"
 #include "gui/main_window.h"
 #include "gui/prompts.h"
@@ -18,8 +27,30 @@
 #include "settings/settings_files.h"
 #include "settings/startup.h"
 
+namespace {
+
+// A program of the Windows subsystem starts without a console. Started from one (cmd, PowerShell,
+// a batch file of the Task Scheduler), what it prints (--help, --version, a scripted run's messages)
+// goes to that console; output that the caller redirected to a file or a pipe stays there.
+void UseTheCallersConsole() {
+#ifdef _WIN32
+  const auto connected = [](DWORD which) {
+    const HANDLE h = GetStdHandle(which);
+    return h != nullptr && h != INVALID_HANDLE_VALUE;
+  };
+  const bool out = connected(STD_OUTPUT_HANDLE), err = connected(STD_ERROR_HANDLE);
+  if (out && err) return;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (!out) std::freopen("CONOUT$", "w", stdout);
+  if (!err) std::freopen("CONOUT$", "w", stderr);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace airfoldex;
+  UseTheCallersConsole();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Airfoldex"));
   QApplication::setApplicationVersion(QString::fromStdString(VersionText()));
@@ -30,13 +61,20 @@ int main(int argc, char** argv) {
   for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
   const gui::CommandLine command = gui::ParseCommandLine(args);
   if (command.help) {
+#ifdef _WIN32
+    const char* dataFolder = "%AIRFOLDEX_DATA%, else %APPDATA%\\Airfoldex";
+#else
+    const char* dataFolder = "$AIRFOLDEX_DATA, else $XDG_CONFIG_HOME/airfoldex, else ~/.config/airfoldex";
+#endif
     std::printf(
         "airfoldex                 opens the window\n"
         "airfoldex /script NAME    one unattended run with the settings of NAME.txt in the data folder\n"
         "                          (also --script NAME); exit status 0 no file failed, 1 a file failed or\n"
         "                          the job was aborted, 2 the request was refused\n"
+        "airfoldex --manual        shows the manual\n"
         "airfoldex --version\n"
-        "The data folder is $AIRFOLDEX_DATA, else $XDG_CONFIG_HOME/airfoldex, else ~/.config/airfoldex.\n");
+        "The data folder is %s.\n",
+        dataFolder);
     return 0;
   }
   if (command.version) {
@@ -46,6 +84,19 @@ int main(int argc, char** argv) {
   if (!command.error.empty()) {
     std::fprintf(stderr, "airfoldex: %s\n", command.error.c_str());
     return 2;
+  }
+  if (command.manual) {
+    const auto manual = gui::ReadManual();
+    if (!manual) {
+      gui::DesktopPrompts().Message(
+          nullptr, QStringLiteral("Airfoldex"),
+          QStringLiteral("The manual (manual.md) was not found beside the program."),
+          MessageIcon::Exclamation, MessageButtons::Ok);
+      return 1;
+    }
+    gui::HelpWindow help(*manual);
+    help.show();
+    return app.exec();
   }
 
   // The data folder and the settings first; a script run reads and writes its script file.

@@ -676,15 +676,14 @@ void MainWindow::OnAbout() {
 }
 
 void MainWindow::OnHelpManual() {
-  const auto path = FindManual();
-  QFile file(path.value_or(QString()));
-  if (!path || !file.open(QIODevice::ReadOnly)) {
+  const auto manual = ReadManual();
+  if (!manual) {
     Ask(QStringLiteral("Airfoldex"),
         QStringLiteral("The manual (manual.md) was not found beside the program."), MessageIcon::Exclamation,
         MessageButtons::Ok);
     return;
   }
-  auto* help = new HelpWindow(QString::fromUtf8(file.readAll()), this);
+  auto* help = new HelpWindow(*manual, this);
   help->setAttribute(Qt::WA_DeleteOnClose);
   help->show();
 }

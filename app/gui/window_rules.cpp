@@ -61,6 +61,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     out.help = true;
   } else if (first == "--version") {
     out.version = true;
+  } else if (first == "--manual") {
+    out.manual = true;
   } else if (first == "--script" || ReplaceAll(ToLowerAscii(line), "\\", "/").starts_with("/script")) {
     // "/script NAME": the name is what follows "/script" and one separator.
     const std::size_t from = first == "--script" ? first.size() + 1 : 8;

@@ -44,6 +44,7 @@ struct CommandLine {
   std::string error;  // the request cannot be carried out: why
   bool help = false;
   bool version = false;
+  bool manual = false;  // --manual: the manual alone, in its own window (the Start menu's shortcut)
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
