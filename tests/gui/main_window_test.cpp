@@ -22,7 +22,12 @@
 namespace airfoldex::gui::test {
 
 namespace fs = std::filesystem;
+using airfoldex::test::FixtureDir;
+using airfoldex::test::FolderNames;
+using airfoldex::test::PathText;
 using airfoldex::test::ReadFileBytes;
+using airfoldex::test::RunCli;
+using airfoldex::test::TextPath;
 using airfoldex::test::WriteFileBytes;
 
 namespace {
@@ -69,12 +74,15 @@ class MainWindowTest : public QObject {
   void folderButtonsFollowTheBrowsersProtocol();
   void aWildcardDestinationMeansTheFirstSubfolder();
   void aJobRunsOffTheWindowThreadAndAsksThroughIt();
+  void theWindowWritesWhatTheCliWrites_data();
+  void theWindowWritesWhatTheCliWrites();
   void abortStopsAfterTheCurrentFileAndLocksUntilThen();
   void aLargeFileKeepsTheWindowAliveAndAbortWaitsForIt();
   void closingAsksAndStoresTheTemplate();
   void aScriptedRunConvertsAndClosesWithoutAQuestion();
   void aScheduleRowStartsItsJobOnceInTheMinuteItNames();
   void theProgramRunsAScriptFromTheCommandLine();
+  void theCommandLineIsReadAsTheProgramTakesIt();
   void logMenuViewsAndClearsTheLog();
   void theKeyboardFollowsTheFrames();
   void theLayoutFitsLaptopAndFullHdScreens_data();
@@ -359,6 +367,61 @@ void MainWindowTest::aJobRunsOffTheWindowThreadAndAsksThroughIt() {
   QVERIFY(log.find("FAILED,KILL0007.wav") != std::string::npos);
 }
 
+// The window and airfoldex-cli run the same engine: over the same folder, with the same settings and
+// the same clock, they write the same files byte for byte, the same sidecars and the same log.
+void MainWindowTest::theWindowWritesWhatTheCliWrites_data() {
+  QTest::addColumn<int>("from");
+  QTest::addColumn<int>("to");
+  QTest::newRow("CART to RCS NextGen/Zetta") << 6 << 6;
+  QTest::newRow("CART to Myriad") << 6 << 18;
+  QTest::newRow("MP3 to CART Chunk") << 0 << 1;
+  QTest::newRow("WAV/PCM to Maestro") << 2 << 19;
+}
+
+void MainWindowTest::theWindowWritesWhatTheCliWrites() {
+  QFETCH(int, from);
+  QFETCH(int, to);
+  airfoldex::test::TempDir dir;
+  // Names outside ASCII in the folders, as a station's are.
+  const fs::path lib = dir.path() / TextPath("Bibliothèque 日本");
+  fs::copy(FixtureDir() / "pairs" / "source", lib);
+  fs::create_directories(dir / "out");
+  const std::string settings = "Source=" + PathText(lib) + "\r\nDestination=" + PathText(dir / "out") +
+                               "\r\nLog=" + PathText(dir / "run.log") +
+                               "\r\nFormatFrom=" + std::to_string(from) +
+                               "\r\nFormatTo=" + std::to_string(to) + "\r\nErrorStops=1\r\n";
+  WindowBench b(settings);  // its clock reads 2026-12-11 15:04:05
+  b.prompts.onMessage = [](const ShownMessage& m) {
+    return m.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+  };
+  MainWindow& w = b.Open();
+  QSignalSpy ended(&w, &MainWindow::JobEnded);
+  b.Find<QPushButton>("cmdProcess")->click();
+  QVERIFY(ended.wait(120000));
+  QVERIFY(b.prompts.MessageTexts().last().startsWith("Job Completed! Files Passed: "));
+  fs::rename(dir / "out", dir / "out-window");
+  fs::rename(dir / "run.log", dir / "window.log");
+  fs::remove_all(lib / "FAILED");
+
+  fs::create_directories(dir / "out");
+  airfoldex::test::RunOptions options;
+  options.env = {{"SOURCE_DATE_EPOCH", "1797001445"}, {"AIRFOLDEX_DATA", PathText(dir / "data")}};
+  const auto cli = RunCli({"convert", "--settings", PathText(b.ini), "--yes", "-q"}, options);
+  QVERIFY2(cli.err.empty() || cli.status <= 1, cli.err.c_str());
+
+  const auto written = FolderNames(dir / "out");
+  QCOMPARE(FolderNames(dir / "out-window"), written);
+  QVERIFY(!written.empty());
+  for (const auto& name : written) {
+    if (fs::is_directory(dir / "out" / TextPath(name))) continue;
+    QVERIFY2(
+        ReadFileBytes(dir / "out-window" / TextPath(name)) == ReadFileBytes(dir / "out" / TextPath(name)),
+        name.c_str());
+  }
+  QCOMPARE(QString::fromStdString(ReadFileBytes(dir / "window.log")),
+           QString::fromStdString(ReadFileBytes(dir / "run.log")));
+}
+
 void MainWindowTest::abortStopsAfterTheCurrentFileAndLocksUntilThen() {
   WindowBench b(std::string("FormatFrom=6\r\nFormatTo=9\r\nErrorStops=0\r\n"));
   MakeLibrary(b.dir / "lib");
@@ -555,6 +618,31 @@ void MainWindowTest::theProgramRunsAScriptFromTheCommandLine() {
     refused.start(AIRFOLDEX_GUI, args);
     QVERIFY(refused.waitForFinished(30000));
     QCOMPARE(refused.exitCode(), 2);
+  }
+}
+
+void MainWindowTest::theCommandLineIsReadAsTheProgramTakesIt() {
+  struct Case {
+    std::vector<std::string> args;
+    bool unattended, manual, help, refused;
+    std::string script;
+  };
+  const std::vector<Case> cases = {
+      {{}, false, false, false, false, ""},
+      {{"/script", "nightly"}, true, false, false, false, "nightly"},
+      {{"/SCRIPT", "my", "job"}, true, false, false, false, "my job"},  // the rest of the line is the name
+      {{"--script", "nightly"}, true, false, false, false, "nightly"},
+      {{"/script"}, false, false, false, true, ""},
+      {{"--manual"}, false, true, false, false, ""},  // the Start menu's "Airfoldex Manual"
+      {{"--help"}, false, false, true, false, ""},
+      {{"--bogus"}, false, false, false, true, ""},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = ParseCommandLine(c.args);
+    const QString what = QString::fromStdString(c.args.empty() ? "(none)" : c.args.front());
+    QVERIFY2(line.unattended == c.unattended && line.manual == c.manual && line.help == c.help &&
+                 line.error.empty() != c.refused && line.scriptName == c.script,
+             qPrintable(what));
   }
 }
 

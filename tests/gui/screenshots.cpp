@@ -50,10 +50,17 @@ void Save(QWidget& w, const QString& name) {
   std::printf("%s\n", qPrintable(path));
 }
 
+// Waits until the display shows `w`; a loaded machine (or wine) may take some seconds.
+void Expose(QWidget& w, const QString& name) {
+  if (QTest::qWaitForWindowExposed(&w, 30000)) return;
+  std::fprintf(stderr, "%s: the display never showed the window\n", qPrintable(name));
+  ++g_failures;
+}
+
 // A dialog as it opens over the window.
 void SaveDialog(QDialog& dialog, const QString& name) {
   dialog.show();
-  if (!QTest::qWaitForWindowExposed(&dialog)) ++g_failures;
+  Expose(dialog, name);
   Save(dialog, name);
   dialog.close();
 }
@@ -93,7 +100,7 @@ int main(int argc, char** argv) {
   // The window as a station's operator first sees it, on a laptop and on a full-HD screen.
   window.resize(1280, 760);
   window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) ++g_failures;
+  Expose(window, QStringLiteral("main-window-1280x800"));
   Save(window, QStringLiteral("main-window-1280x800"));
   window.resize(1920, 1040);
   Save(window, QStringLiteral("main-window-1920x1080"));
@@ -147,9 +154,7 @@ int main(int argc, char** argv) {
     SaveDialog(d, QStringLiteral("dialog-auto-schedule"));
   }
   {
-    QFile manual(gui::FindManual().value_or(QString()));
-    manual.open(QIODevice::ReadOnly);
-    gui::HelpWindow d(QString::fromUtf8(manual.readAll()), &window);
+    gui::HelpWindow d(gui::ReadManual().value_or(QString()), &window);
     SaveDialog(d, QStringLiteral("dialog-help-manual"));
   }
   prompts.onMessage = [&](const gui::test::ShownMessage& m) {
