@@ -26,12 +26,14 @@ cache_hash() {
 }
 
 # What decides the bytes of every Windows build: the compiler and its C runtime headers, and the
-# toolchain file.
+# toolchain file's settings (its comments and blank lines left out, so that explaining a setting
+# does not make a 45-minute Qt build again).
 cache_toolchain_identity() {
   local root=$1
   printf 'compiler: %s\n' "$(dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix \
     gcc-mingw-w64-x86-64-posix-runtime mingw-w64-x86-64-dev 2>/dev/null | tr '\n' ';')"
-  printf 'toolchain: %s\n' "$(sha256sum <"$root/cmake/mingw-w64-x86_64.cmake" | cut -c1-64)"
+  printf 'toolchain: %s\n' "$(sed -e 's/[[:space:]]*#.*$//' -e '/^[[:space:]]*$/d' \
+    "$root/cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-64)"
 }
 
 # cache_entry_complete DIR: true when DIR holds a finished build.
