@@ -38,6 +38,7 @@ foreach(list_name qt_program_plugins qt_test_plugins)
 endforeach()
 add_custom_target(qt-runtime ALL ${copy_commands}
                   COMMENT "Copying the Qt DLLs and plugins beside the executables")
+add_dependencies(airfoldex qt-runtime)
 
 # ---- what ships --------------------------------------------------------------------------------
 
