@@ -14,6 +14,7 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
+#include <map>
 
 #include "engine/catalogue.h"
 #include "gui/window_bench.h"
@@ -399,27 +400,44 @@ void MainWindowTest::theWindowWritesWhatTheCliWrites() {
   b.Find<QPushButton>("cmdProcess")->click();
   QVERIFY(ended.wait(120000));
   QVERIFY(b.prompts.MessageTexts().last().startsWith("Job Completed! Files Passed: "));
-  fs::rename(dir / "out", dir / "out-window");
-  fs::rename(dir / "run.log", dir / "window.log");
-  fs::remove_all(lib / "FAILED");
+  // What each run wrote: the destination, the log and the copies of the failed sources.
+  fs::create_directories(dir / "window");
+  fs::rename(dir / "out", dir / "window" / "out");
+  fs::rename(dir / "run.log", dir / "window" / "run.log");
+  if (fs::exists(lib / "FAILED")) fs::rename(lib / "FAILED", dir / "window" / "FAILED");
 
   fs::create_directories(dir / "out");
   airfoldex::test::RunOptions options;
   options.env = {{"SOURCE_DATE_EPOCH", "1797001445"}, {"AIRFOLDEX_DATA", PathText(dir / "data")}};
   const auto cli = RunCli({"convert", "--settings", PathText(b.ini), "--yes", "-q"}, options);
-  QVERIFY2(cli.err.empty() || cli.status <= 1, cli.err.c_str());
+  QCOMPARE(cli.status, w.ExitStatus());
+  fs::create_directories(dir / "cli");
+  fs::rename(dir / "out", dir / "cli" / "out");
+  fs::rename(dir / "run.log", dir / "cli" / "run.log");
+  if (fs::exists(lib / "FAILED")) fs::rename(lib / "FAILED", dir / "cli" / "FAILED");
 
-  const auto written = FolderNames(dir / "out");
-  QCOMPARE(FolderNames(dir / "out-window"), written);
-  QVERIFY(!written.empty());
-  for (const auto& name : written) {
-    if (fs::is_directory(dir / "out" / TextPath(name))) continue;
-    QVERIFY2(
-        ReadFileBytes(dir / "out-window" / TextPath(name)) == ReadFileBytes(dir / "out" / TextPath(name)),
-        name.c_str());
+  // Every file of both trees, byte for byte.
+  const auto tree = [](const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      if (e.is_regular_file()) files[PathText(fs::relative(e.path(), root))] = ReadFileBytes(e.path());
+    }
+    return files;
+  };
+  const auto byWindow = tree(dir / "window"), byCli = tree(dir / "cli");
+  QVERIFY(byCli.size() >= 2);  // the log and at least one written file
+  QStringList differ;
+  for (const auto& [name, bytes] : byCli) {
+    const auto it = byWindow.find(name);
+    if (it == byWindow.end())
+      differ << QString::fromStdString(name + " (only the CLI wrote it)");
+    else if (it->second != bytes)
+      differ << QString::fromStdString(name);
   }
-  QCOMPARE(QString::fromStdString(ReadFileBytes(dir / "window.log")),
-           QString::fromStdString(ReadFileBytes(dir / "run.log")));
+  for (const auto& [name, bytes] : byWindow) {
+    if (!byCli.count(name)) differ << QString::fromStdString(name + " (only the window wrote it)");
+  }
+  QCOMPARE(differ, QStringList());
 }
 
 void MainWindowTest::abortStopsAfterTheCurrentFileAndLocksUntilThen() {

@@ -17,6 +17,7 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
   exit 77
 fi
 : "${WINEPREFIX:?the wine prefix of scripts/test-windows}"
+unset AIRFOLDEX_DATA  # the settings go where a station's do: %APPDATA%\Airfoldex
 fail() { echo "FAILED: $*"; exit 1; }
 
 drive_c=$WINEPREFIX/drive_c
@@ -49,7 +50,11 @@ for value in DisplayName DisplayVersion UninstallString QuietUninstallString Ins
 done
 
 echo "== every DLL a shipped file imports is shipped or part of Windows; every shipped DLL is used"
-system32=$drive_c/windows/system32
+# DLLs that every Windows 10 has (wine has more, such as the Visual C++ runtimes, which Windows lacks).
+windows_dlls=" advapi32.dll authz.dll comctl32.dll comdlg32.dll crypt32.dll d3d11.dll d3d12.dll d3d9.dll
+  dwmapi.dll dwrite.dll dxgi.dll gdi32.dll imm32.dll kernel32.dll mpr.dll msvcrt.dll netapi32.dll ole32.dll
+  oleaut32.dll setupapi.dll shcore.dll shell32.dll shlwapi.dll user32.dll userenv.dll uxtheme.dll version.dll
+  winmm.dll ws2_32.dll wtsapi32.dll "
 shipped=$(cd "$programs" && ls *.dll | tr 'A-Z' 'a-z')
 imported=""
 while IFS= read -r -d '' binary; do
@@ -57,7 +62,7 @@ while IFS= read -r -d '' binary; do
     imported+="$dll"$'\n'
     grep -qx "$dll" <<<"$shipped" && continue
     [[ $dll == api-ms-win-* || $dll == ext-ms-* ]] && continue  # API sets: Windows resolves them itself
-    [[ -n $(find "$system32" -maxdepth 1 -iname "$dll" -print -quit) ]] && continue
+    [[ $windows_dlls == *" $dll "* ]] && continue
     fail "${binary#"$programs/"} imports $dll, which is neither shipped nor part of Windows"
   done
 done < <(find "$programs" -type f \( -name '*.exe' -o -name '*.dll' \) -print0)
@@ -110,9 +115,14 @@ done
 
 echo "== silent uninstall"
 wine "C:\\Program Files\\Airfoldex\\Uninstall.exe" /S
-# The uninstaller copies itself away and goes on after the first copy returns: wait for it.
+# The uninstaller copies itself away and goes on after the first copy returns: wait until its last
+# step (the registry entry) is done, and its copy has ended.
 for _ in $(seq 1 120); do
-  [[ -e $programs ]] || break
+  wine reg query "$key" >/dev/null 2>&1 || break
+  sleep 0.5
+done
+for _ in $(seq 1 60); do
+  pgrep -f 'Un_A\.exe|Au_\.exe' >/dev/null || break
   sleep 0.5
 done
 [[ ! -e $programs ]] || fail "left in Program Files: $(cd "$programs" && find . | tr '\n' ' ')"
