@@ -54,7 +54,8 @@ echo "== every DLL a shipped file imports is shipped or part of Windows; every s
 windows_dlls=" advapi32.dll authz.dll comctl32.dll comdlg32.dll crypt32.dll d3d11.dll d3d12.dll d3d9.dll
   dwmapi.dll dwrite.dll dxgi.dll gdi32.dll imm32.dll kernel32.dll mpr.dll msvcrt.dll netapi32.dll ole32.dll
   oleaut32.dll setupapi.dll shcore.dll shell32.dll shlwapi.dll user32.dll userenv.dll uxtheme.dll version.dll
-  winmm.dll ws2_32.dll wtsapi32.dll "
+  winmm.dll ws2_32.dll wtsapi32.dll"
+windows_dlls=" $(tr -s ' \n' '  ' <<<"$windows_dlls") "
 shipped=$(cd "$programs" && ls *.dll | tr 'A-Z' 'a-z')
 imported=""
 while IFS= read -r -d '' binary; do
