@@ -165,7 +165,7 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
     return UsageError(spec, "convert needs --dest DIR (or a settings file that holds Destination).");
   }
   if (request.log) job.LogPath = *request.log;
-  if (request.keepChunks) job.KeepOtherChunks = true;
+  if (request.keepChunks) job.KeepChunkMode = KeepChunks::All;
   if (request.database) job.EncoDatabasePath = *request.database;
   if (!fs::is_directory(UserPath(job.SourceFolder), ec)) {
     std::fprintf(stderr, "Source folder does not exist: %s\n", job.SourceFolder.c_str());

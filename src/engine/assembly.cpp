@@ -282,6 +282,25 @@ bool PackedTargetDestination(JobContext& ctx, fs::path& destination) {
 
 // ---- the assembly -----------------------------------------------------------------------------
 
+bool IsCatalogueMetadataChunk(const ChunkInfo& chunk) {
+  // The chunks whose values some system of the catalogue imports. Carried into a destination
+  // whose target does not write them, they would be read as stale values by the system that does.
+  static constexpr std::string_view kRead[] = {"cart", "scot", "DISP", "av10", "rdxl",
+                                               "id3 ", "ID3 ", "AIR1", "AIR7"};
+  if (chunk.id == "LIST") return chunk.listType == "INFO";
+  for (const auto id : kRead) {
+    if (chunk.id == id) return true;
+  }
+  return false;
+}
+
+std::vector<ChunkInfo> ChunksToKeep(const WavLayout& layout, std::string_view written, KeepChunks mode) {
+  if (mode == KeepChunks::None) return {};
+  std::vector<ChunkInfo> other = OtherChunks(layout, written);
+  if (mode == KeepChunks::Standard) std::erase_if(other, IsCatalogueMetadataChunk);
+  return other;
+}
+
 namespace {
 
 // A name this job already wrote is not written again: the file written first would be lost. A
@@ -352,8 +371,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     if (to.before) chunks.before = to.before(ctx);
     if (to.after) chunks.after = to.after(ctx);
     if (to.sidecar) sidecar = to.sidecar(ctx);
-    if (ctx.settings.KeepOtherChunks)
-      chunks.keptFromSource = OtherChunks(s.Layout, chunks.before + chunks.after);
+    chunks.keptFromSource = ChunksToKeep(s.Layout, chunks.before + chunks.after, ctx.settings.KeepChunkMode);
   } catch (const std::exception& e) {
     return fail(e.what());
   }

@@ -24,6 +24,8 @@ struct JobOutcome {
   End end = End::NotStarted;
   int Passed = 0;
   int Failed = 0;
+  int Warned = 0;       // of the passed files, those with warnings
+  int Verified = 0;     // of the passed files, those read back and found as meant
   std::string Message;  // the refusal or the summary text
   // The job ended before its files because a question was answered No or an input is missing;
   // Refusal says which.

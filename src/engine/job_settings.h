@@ -11,6 +11,15 @@
 
 namespace airfoldex {
 
+// Which chunks of a source that the target does not write itself the destination keeps, after the
+// target's own chunks.
+enum class KeepChunks {
+  Standard,  // chunks no system of the catalogue reads (bext, iXML, cue, ...): kept; metadata chunks
+             // some system reads (cart, scot, LIST/INFO, ...): dropped, so no stale value is imported
+  All,       // every chunk the target does not write itself
+  None,      // none
+};
+
 struct JobSettings {
   FormatCode FromCode = code::kNone;
   FormatCode ToCode = code::kNone;
@@ -37,12 +46,14 @@ struct JobSettings {
   bool GetDataFromFileName = false;
   std::string CutNumberTemplate;
 
-  bool ErrorStopsOff = false;    // no message boxes for per-file problems
-  bool LogFailuresOnly = false;  // no SUCCESS lines
-  bool KeepOtherChunks = false;  // chunks the target does not write itself follow the audio
-  bool KeepDates = true;         // destinations take the source's modification time, else the time of writing
-  bool Unattended = false;       // scripted run: no modal dialog, no summary box
-  bool ScheduledRun = false;     // started by the scheduler
+  bool ErrorStopsOff = false;                       // no message boxes for per-file problems
+  bool LogFailuresOnly = false;                     // no SUCCESS lines
+  KeepChunks KeepChunkMode = KeepChunks::Standard;  // chunks the target does not write itself
+  bool DryRun = false;        // a preview: the whole pipeline, nothing written (no file, log line or setting)
+  bool Verify = false;        // every written destination is read back and compared with what was meant
+  bool KeepDates = true;      // destinations take the source's modification time, else the time of writing
+  bool Unattended = false;    // scripted run: no modal dialog, no summary box
+  bool ScheduledRun = false;  // started by the scheduler
   bool AudioVault11Mode = false;
   bool LevelActive = false;
   int32_t Level = 0;

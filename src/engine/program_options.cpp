@@ -1,5 +1,6 @@
 #include "engine/program_options.h"
 
+#include "model/ascii_text.h"
 #include "model/paths.h"
 #include "model/platform.h"
 #include "settings/settings_values.h"
@@ -7,6 +8,26 @@
 namespace airfoldex {
 
 namespace fs = std::filesystem;
+
+std::optional<KeepChunks> KeepChunksNamed(std::string_view name) {
+  const std::string lower = ToLowerAscii(TrimBlanks(name));
+  if (lower == "standard") return KeepChunks::Standard;
+  if (lower == "all") return KeepChunks::All;
+  if (lower == "none") return KeepChunks::None;
+  return std::nullopt;
+}
+
+std::string_view KeepChunksName(KeepChunks mode) {
+  switch (mode) {
+    case KeepChunks::All:
+      return "all";
+    case KeepChunks::None:
+      return "none";
+    case KeepChunks::Standard:
+      break;
+  }
+  return "standard";
+}
 
 void SelectFormats(JobSettings& job, int fromPosition, int toPosition) {
   job.FromCode = SelectedCode(FormatList::From, fromPosition);
@@ -40,7 +61,15 @@ ProgramOptions LoadProgramOptions(SettingsStore& store, const fs::path& dataFold
     job.CsvFieldRules[i] = ReadInt16Setting(store, "CSV", "Flag" + std::to_string(i), "0");
   }
   job.LogFailuresOnly = ReadBoolSetting(store, S, "LogFailuresOnly", "0");
-  job.KeepOtherChunks = ReadBoolSetting(store, S, "KeepOtherChunks", "False");
+  // KeepChunks names the choice; a settings file of an earlier version says KeepOtherChunks=True
+  // for what is now "all".
+  const std::string keep = store.ReadSetting(S, "KeepChunks", "");
+  if (const auto mode = KeepChunksNamed(keep)) {
+    job.KeepChunkMode = *mode;
+  } else if (ReadBoolSetting(store, S, "KeepOtherChunks", "False")) {
+    job.KeepChunkMode = KeepChunks::All;
+  }
+  job.Verify = ReadBoolSetting(store, S, "Verify", "False");
   job.EncoDatabasePath = store.ReadSetting(S, "DBFFile", "");
 
   job.CutNumberTemplate = store.ReadSetting(S, "AutoInc", "");

@@ -4,7 +4,9 @@
 // and what a job runs with. The GUI and the command line both start from LoadProgramOptions.
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/job_settings.h"
 #include "scheduler/schedule.h"
@@ -25,6 +27,11 @@ struct ProgramOptions {
 // Reads every option. The results log defaults to "Airfoldex.log" in the data folder; an empty
 // MediaTouch date format is written back as "yyyy/mm/dd".
 ProgramOptions LoadProgramOptions(SettingsStore& store, const std::filesystem::path& dataFolder);
+
+// The keep-chunks choice by its name ("standard", "all", "none", any letter case); nothing for
+// another text.
+std::optional<KeepChunks> KeepChunksNamed(std::string_view name);
+std::string_view KeepChunksName(KeepChunks mode);
 
 // Sets both format selections of a job from list positions (codes and entry texts).
 void SelectFormats(JobSettings& job, int fromPosition, int toPosition);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/diagnostics.h"
 
@@ -16,6 +17,19 @@ enum class MessageIcon { None, Information, Exclamation, Critical, Question };
 enum class MessageButtons { Ok, OkCancel, YesNo };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
+// What a destination holds (or, in a preview, would hold): its files and the values of its record
+// as the target carries them (UTF-8).
+struct WrittenRecord {
+  std::vector<std::string> files;  // the destination's name, then its sidecars (names, no folder)
+  std::string cut, title, artist;
+  std::string intro, segue, length;  // minutes and seconds ("0:08", "3:12")
+  std::string ending;                // "C" or "F"
+  std::string startDate, endDate;
+  std::string userDef;
+  std::vector<std::string> sourceChunks;       // the source's chunks, in file order ("LIST/INFO")
+  std::vector<std::string> destinationChunks;  // the destination's, in the order they are written
+};
+
 // What became of one listed file, for hosts that report each file (the command line).
 struct FileReport {
   int index = 0;  // 1-based position in the listing
@@ -24,6 +38,12 @@ struct FileReport {
   enum class Result { Passed, Failed, Skipped } result = Result::Skipped;  // Skipped: the job was aborted
   std::string destination;  // the written file's name (report-only runs: the name it would have)
   std::string reason;       // why it failed
+  // What the destination does not carry that the source had, or what was repaired on the way. A
+  // passed file with warnings is "ok with warnings".
+  std::vector<std::string> warnings;
+  bool preview = false;                      // a dry run: nothing was written
+  bool verified = false;                     // read back and found as meant
+  WrittenRecord record;                      // for a passed file (and a failed one as far as it got)
   const Diagnostics* diagnostics = nullptr;  // what the readers and steps skipped or repaired
 };
 

@@ -360,7 +360,7 @@ TEST(Conversion, OtherChunksAreKeptOnRequestAfterTheAudio) {
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(k.to) + (k.keep ? " kept" : " designed output"));
     Conversion c("CART", k.to);
-    c.settings.KeepOtherChunks = k.keep;
+    c.settings.KeepChunkMode = k.keep ? KeepChunks::All : KeepChunks::None;
     ASSERT_EQ(c.Run("open.wav", source).Passed, 1);
     bool wellFormed = false;
     std::vector<std::string> ids;

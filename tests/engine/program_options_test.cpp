@@ -25,7 +25,8 @@ TEST(ProgramOptions, AnEmptySettingsFileGivesEveryDefault) {
   EXPECT_EQ(o.Job.LogPath, (fs::path("/data") / "Airfoldex.log").string());
   EXPECT_TRUE(o.Job.ErrorStopsOff);  // "ErrorStops" defaults to 1: no per-file boxes
   EXPECT_FALSE(o.Job.LogFailuresOnly);
-  EXPECT_FALSE(o.Job.KeepOtherChunks);
+  EXPECT_EQ(o.Job.KeepChunkMode, KeepChunks::Standard);  // chunks no system reads are kept
+  EXPECT_FALSE(o.Job.Verify);
   EXPECT_FALSE(o.Job.AutoIncrement);
   EXPECT_FALSE(o.Job.LevelActive);
   EXPECT_TRUE(o.Job.KeepDates);
@@ -74,7 +75,7 @@ TEST(ProgramOptions, StoredValuesReachTheJob) {
   EXPECT_EQ(o.Job.LogPath, "/logs/run.txt");
   EXPECT_FALSE(o.Job.ErrorStopsOff);
   EXPECT_TRUE(o.Job.LogFailuresOnly);
-  EXPECT_TRUE(o.Job.KeepOtherChunks);
+  EXPECT_EQ(o.Job.KeepChunkMode, KeepChunks::All);  // the older key still means what it did
   EXPECT_TRUE(o.Job.AutoIncrement);
   EXPECT_EQ(o.Job.CutNumberTemplate, "MUS0001");
   EXPECT_EQ(o.Job.Level, -12);  // half to even
