@@ -29,7 +29,8 @@ const OptionSpec* FindShort(const CommandSpec& spec, char c) {
 std::string OptionLabel(const OptionSpec& o) {
   std::string label = o.shortName ? std::string("-") + o.shortName + ", " : std::string("    ");
   label += "--" + std::string(o.name);
-  if (!o.value.empty()) label += " " + std::string(o.value);
+  if (!o.value.empty())
+    label += (o.optionalValue ? "[=" + std::string(o.value) + "]" : " " + std::string(o.value));
   return label;
 }
 
@@ -86,6 +87,8 @@ ParseResult ParseArgs(const CommandSpec& spec, const std::vector<std::string>& a
       }
     } else if (inlineValue) {
       value = *inlineValue;
+    } else if (option->optionalValue) {
+      value.clear();
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {

@@ -20,6 +20,9 @@ struct OptionSpec {
   char shortName = 0;      // 0: none
   std::string_view value;  // what the value is ("DIR"); empty for a switch
   std::string_view help;
+  // The value may be left out ("--keep-chunks" as well as "--keep-chunks=all"); given, it follows
+  // an "=". Left out, the option's value is empty.
+  bool optionalValue = false;
 };
 
 struct CommandSpec {

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "cli/json.h"
 #include "model/ascii_text.h"
 
 namespace airfoldex::cli {
@@ -80,9 +81,10 @@ CliUserInterface::~CliUserInterface() {
   std::signal(SIGINT, SIG_DFL);
 }
 
-MessageAnswer CliUserInterface::ShowMessage(std::string_view title, std::string_view text, MessageIcon,
+MessageAnswer CliUserInterface::ShowMessage(std::string_view title, std::string_view text, MessageIcon icon,
                                             MessageButtons buttons) {
-  if (verbosity_ != Verbosity::kQuiet) {
+  // Quiet keeps the errors and warnings.
+  if (verbosity_ != Verbosity::kQuiet || icon == MessageIcon::Critical || icon == MessageIcon::Exclamation) {
     ClearLine();
     std::string body = ReplaceAll(ReplaceAll(std::string(text), "\r\n", "\n"), "\r", "\n");
     std::fprintf(stderr, "[%.*s] %s\n", static_cast<int>(title.size()), title.data(), body.c_str());
@@ -98,30 +100,116 @@ MessageAnswer CliUserInterface::ShowMessage(std::string_view title, std::string_
   return MessageAnswer::Cancel;
 }
 
-void CliUserInterface::FileFinished(const FileReport& report) {
-  ++done_;
-  if (verbosity_ == Verbosity::kQuiet) return;
-  ClearLine();
-  // One line per file, whatever the name holds: control characters show as "?".
-  std::string name = report.name;
-  for (auto& c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  std::string line = name + ": ";
+std::string OutcomeWord(const FileReport& report) {
   switch (report.result) {
     case FileReport::Result::Passed:
-      line += "ok";
-      if (!report.destination.empty() && report.destination != report.name)
-        line += " -> " + report.destination;
-      break;
+      return report.warnings.empty() ? "ok" : "ok with warnings";
     case FileReport::Result::Failed:
-      line += "FAILED: " + report.reason;
+      return "FAILED";
+    case FileReport::Result::Skipped:
+      break;
+  }
+  return "not converted";
+}
+
+namespace {
+
+// One line per file, whatever a text holds: control characters show as "?".
+std::string OneLine(std::string text) {
+  for (auto& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
+
+std::string Warnings(const std::vector<std::string>& warnings) {
+  std::string out = std::to_string(warnings.size()) + (warnings.size() == 1 ? " warning: " : " warnings: ");
+  for (std::size_t i = 0; i < warnings.size(); ++i) out += (i ? "; " : "") + warnings[i];
+  return out;
+}
+
+// What a preview shows of a file's record, on the line below it.
+std::string RecordLine(const WrittenRecord& r) {
+  std::string line = "cut \"" + r.cut + "\", title \"" + r.title + "\", artist \"" + r.artist + "\", intro " +
+                     r.intro + ", segue " + r.segue + ", length " + r.length + ", ending " + r.ending;
+  if (!r.startDate.empty()) line += ", start " + r.startDate;
+  if (!r.endDate.empty()) line += ", end " + r.endDate;
+  return line;
+}
+
+}  // namespace
+
+std::string FileLineText(const FileReport& report) {
+  std::string line = OneLine(report.name) + ": ";
+  switch (report.result) {
+    case FileReport::Result::Passed: {
+      line += "ok";
+      std::string written;
+      for (const auto& f : report.record.files) written += (written.empty() ? "" : " + ") + f;
+      if (report.preview && !written.empty()) {
+        line += " -> " + OneLine(written);
+      } else if (!report.destination.empty() && report.destination != report.name) {
+        line += " -> " + OneLine(report.destination);
+      }
+      if (report.verified) line += " (read back: as written)";
+      if (!report.warnings.empty()) line += ", " + OneLine(Warnings(report.warnings));
+      break;
+    }
+    case FileReport::Result::Failed:
+      line += "FAILED: " + OneLine(report.reason);
+      if (!report.warnings.empty()) line += "; " + OneLine(Warnings(report.warnings));
       break;
     case FileReport::Result::Skipped:
       line += "not converted (the job was stopped)";
       break;
   }
-  std::printf("%s\n", line.c_str());
+  return line;
+}
+
+std::string FileReportJson(const FileReport& report) {
+  const WrittenRecord& r = report.record;
+  std::string j =
+      "{\"source\":" + JsonString(report.name) + ",\"outcome\":" + JsonString(OutcomeWord(report));
+  j += ",\"written\":[";
+  for (std::size_t i = 0; i < r.files.size(); ++i) j += (i ? "," : "") + JsonString(r.files[i]);
+  j += "],\"reason\":" + JsonString(report.reason) + ",\"warnings\":[";
+  for (std::size_t i = 0; i < report.warnings.size(); ++i)
+    j += (i ? "," : "") + JsonString(report.warnings[i]);
+  j += "],\"verified\":" + JsonBool(report.verified);
+  j += ",\"record\":{\"cut\":" + JsonString(r.cut) + ",\"title\":" + JsonString(r.title) +
+       ",\"artist\":" + JsonString(r.artist) + ",\"intro\":" + JsonString(r.intro) +
+       ",\"segue\":" + JsonString(r.segue) + ",\"length\":" + JsonString(r.length) +
+       ",\"ending\":" + JsonString(r.ending) + ",\"start_date\":" + JsonString(r.startDate) +
+       ",\"end_date\":" + JsonString(r.endDate) + ",\"user_def\":" + JsonString(r.userDef) + "}";
+  const auto list = [&](const char* key, const std::vector<std::string>& items) {
+    j += std::string(",\"") + key + "\":[";
+    for (std::size_t i = 0; i < items.size(); ++i) j += (i ? "," : "") + JsonString(items[i]);
+    j += "]";
+  };
+  list("source_chunks", r.sourceChunks);
+  list("destination_chunks", r.destinationChunks);
+  return j + "}";
+}
+
+void CliUserInterface::FileFinished(const FileReport& report) {
+  ++done_;
+  if (json_) {
+    fileJson_.push_back(FileReportJson(report));
+    return;
+  }
+  const bool passedClean = report.result != FileReport::Result::Failed && report.warnings.empty();
+  if (verbosity_ == Verbosity::kQuiet) {
+    // Quiet silences what went well, never a failure or a warning: those go to stderr.
+    if (passedClean) return;
+    ClearLine();
+    std::fprintf(stderr, "%s\n", FileLineText(report).c_str());
+    return;
+  }
+  ClearLine();
+  std::printf("%s\n", FileLineText(report).c_str());
+  if (report.preview && report.result == FileReport::Result::Passed) {
+    std::printf("  %s\n", OneLine(RecordLine(report.record)).c_str());
+  }
   if (verbosity_ == Verbosity::kVerbose && report.diagnostics) {
     for (const auto& d : *report.diagnostics) {
       std::string where;

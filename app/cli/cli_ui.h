@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/user_interface.h"
 
@@ -35,6 +36,13 @@ enum class Verbosity {
   kVerbose,  // and what each file's readers skipped or repaired
 };
 
+// A file's outcome in one word or three: "ok", "ok with warnings", "FAILED", "not converted".
+std::string OutcomeWord(const FileReport& report);
+// The file's line: "NAME: ok -> DEST, 2 warnings: ...; ...", "NAME: FAILED: reason".
+std::string FileLineText(const FileReport& report);
+// The file as one JSON object: source, outcome, written files, reason, warnings, record, chunks.
+std::string FileReportJson(const FileReport& report);
+
 class CliUserInterface final : public UserInterface {
  public:
   // answerYes: questions are answered Yes (OK) instead of No (Cancel).
@@ -53,6 +61,10 @@ class CliUserInterface final : public UserInterface {
   void ShowSourceCount(int count) override { count_ = count; }
   void ShowCurrentIndex(int oneBased) override;
 
+  // Collects one JSON object per file instead of printing lines.
+  void CollectJson() { json_ = true; }
+  const std::vector<std::string>& FileJson() const { return fileJson_; }
+
   // Ends the progress line so that what follows starts on a line of its own.
   void Finish();
 
@@ -70,6 +82,8 @@ class CliUserInterface final : public UserInterface {
   bool lineShown_ = false;
   bool interrupted_ = false;
   bool expectName_ = false;
+  bool json_ = false;
+  std::vector<std::string> fileJson_;
   int count_ = 0;
   int index_ = 0;
   int done_ = 0;

@@ -9,6 +9,7 @@
 #include "cli/args.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
+#include "cli/json.h"
 #include "engine/catalogue.h"
 #include "engine/job_start.h"
 #include "engine/program_options.h"
@@ -33,8 +34,14 @@ constexpr OptionSpec kConvertOptions[] = {
     {"settings", 0, "FILE", "take the options from this settings file; it may hold the four above"},
     {"database", 0, "FILE",
      "the ENCO database (.dbf) an \"ENCO\" source takes its metadata from (default: DBFFile)"},
-    {"keep-chunks", 0, "",
-     "keep the chunks the target does not write itself (bext, iXML, cue, ...) after the audio"},
+    {"keep-chunks", 0, "MODE",
+     "which source chunks the target does not write itself follow the audio: standard (the default:\n"
+     "      those no system reads, such as bext, iXML, cue), all, or none; alone it means all",
+     true},
+    {"dry-run", 'n', "",
+     "a preview: what each file would become, and nothing written (no file, no log line)"},
+    {"verify", 0, "", "read every written file back with the target's own reader and compare it"},
+    {"json", 0, "", "print one JSON document: the job, then each file with its record"},
     {"yes", 'y', "", "answer questions Yes (create a missing destination folder, same system twice)"},
     {"quiet", 'q', "", "print the summary only"},
     {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},
@@ -61,7 +68,8 @@ constexpr CommandSpec kConvert{
 
 constexpr OptionSpec kScriptOptions[] = {
     {"log", 0, "FILE", "the results log instead of the script's"},
-    {"keep-chunks", 0, "", "keep the chunks the target does not write after the audio"},
+    {"keep-chunks", 0, "MODE", "standard (the default), all or none: the source chunks kept", true},
+    {"verify", 0, "", "read every written file back and compare it"},
     {"yes", 'y', "", "answer questions Yes"},
     {"quiet", 'q', "", "print the summary only"},
     {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},
@@ -83,7 +91,10 @@ struct RunRequest {
   std::string settings;    // another settings file for this run
   std::string scriptName;  // unattended run: the settings come from <data folder>/<name>.txt
   bool yes = false;
-  bool keepChunks = false;
+  std::optional<std::string> keepChunks;
+  bool dryRun = false;
+  bool verify = false;
+  bool json = false;
   std::optional<std::string> database;
   Verbosity verbosity = Verbosity::kNormal;
 };
@@ -97,7 +108,10 @@ RunRequest RequestFrom(const Args& args) {
   r.log = args.Value("log");
   r.settings = args.Value("settings").value_or("");
   r.yes = args.Has("yes");
-  r.keepChunks = args.Has("keep-chunks");
+  r.keepChunks = args.Value("keep-chunks");
+  r.dryRun = args.Has("dry-run");
+  r.verify = args.Has("verify");
+  r.json = args.Has("json");
   r.database = args.Value("database");
   if (args.Has("verbose")) r.verbosity = Verbosity::kVerbose;
   if (args.Has("quiet")) r.verbosity = Verbosity::kQuiet;
@@ -116,6 +130,26 @@ std::optional<int> Position(const CommandSpec& spec, FormatList list, const std:
   message += " airfoldex-cli formats --long lists them.";
   UsageError(spec, message);
   return std::nullopt;
+}
+
+// The job as one JSON document: what was asked, how it ended, and every file.
+void PrintJobJson(const JobSettings& job, const JobOutcome& outcome, const std::vector<std::string>& files,
+                  bool interrupted, int listed) {
+  std::string j = "{\"job\":{\"from\":" + JsonString(job.FromText) + ",\"to\":" + JsonString(job.ToText) +
+                  ",\"source\":" + JsonString(job.SourceFolder) +
+                  ",\"destination\":" + JsonString(job.DestinationFolder) +
+                  ",\"log\":" + (job.DryRun ? std::string("null") : JsonString(job.LogPath)) +
+                  ",\"keep_chunks\":" + JsonString(KeepChunksName(job.KeepChunkMode)) +
+                  ",\"dry_run\":" + JsonBool(job.DryRun) + ",\"verify\":" + JsonBool(job.Verify) + "},";
+  j += "\"summary\":{\"listed\":" + std::to_string(listed) + ",\"passed\":" + std::to_string(outcome.Passed) +
+       ",\"failed\":" + std::to_string(outcome.Failed) +
+       ",\"with_warnings\":" + std::to_string(outcome.Warned) +
+       ",\"verified\":" + std::to_string(outcome.Verified) +
+       ",\"aborted\":" + JsonBool(outcome.end == JobOutcome::End::Aborted) +
+       ",\"interrupted\":" + JsonBool(interrupted) + ",\"stopped\":" + JsonString(outcome.Stopped) +
+       ",\"message\":" + JsonString(outcome.Message) + "},\n\"files\":[";
+  for (std::size_t i = 0; i < files.size(); ++i) j += (i ? ",\n" : "\n") + files[i];
+  std::printf("%s\n]}\n", j.c_str());
 }
 
 int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
@@ -165,7 +199,16 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
     return UsageError(spec, "convert needs --dest DIR (or a settings file that holds Destination).");
   }
   if (request.log) job.LogPath = *request.log;
-  if (request.keepChunks) job.KeepChunkMode = KeepChunks::All;
+  if (request.keepChunks) {
+    const auto mode = request.keepChunks->empty() ? KeepChunks::All : KeepChunksNamed(*request.keepChunks);
+    if (!mode) {
+      return UsageError(spec,
+                        "--keep-chunks takes standard, all or none, not \"" + *request.keepChunks + "\".");
+    }
+    job.KeepChunkMode = *mode;
+  }
+  if (request.verify) job.Verify = true;
+  job.DryRun = request.dryRun;
   if (request.database) job.EncoDatabasePath = *request.database;
   if (!fs::is_directory(UserPath(job.SourceFolder), ec)) {
     std::fprintf(stderr, "Source folder does not exist: %s\n", job.SourceFolder.c_str());
@@ -176,6 +219,7 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
 
   Session session;
   CliUserInterface ui(request.yes, request.verbosity);
+  if (request.json) ui.CollectJson();
   SystemClock clock;
   JobStarter starter(job, session, ui, store, clock);
   ui.OnInterrupt([&starter] { starter.job().RequestAbort(); });
@@ -204,14 +248,20 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
     }
     return kExitRefused;
   }
-  if (!outcome.Stopped.empty()) std::printf("%s\n", ReplaceAll(outcome.Stopped, "\r\n", " ").c_str());
-  if (request.verbosity != Verbosity::kQuiet) std::printf("Results log: %s\n", job.LogPath.c_str());
-  if (ui.Interrupted()) {
-    const int listed = static_cast<int>(starter.job().Listing().size());
-    std::printf("Stopped by Ctrl-C after %d of %d files; %d were not converted.\n",
-                outcome.Passed + outcome.Failed, listed, listed - outcome.Passed - outcome.Failed);
+  const int listed = static_cast<int>(starter.job().Listing().size());
+  if (request.json) {
+    PrintJobJson(job, outcome, ui.FileJson(), ui.Interrupted(), listed);
+  } else {
+    if (!outcome.Stopped.empty()) std::printf("%s\n", ReplaceAll(outcome.Stopped, "\r\n", " ").c_str());
+    if (request.verbosity != Verbosity::kQuiet && !job.DryRun)
+      std::printf("Results log: %s\n", job.LogPath.c_str());
+    if (ui.Interrupted()) {
+      std::printf("Stopped by Ctrl-C after %d of %d files; %d were not converted.\n",
+                  outcome.Passed + outcome.Failed, listed, listed - outcome.Passed - outcome.Failed);
+    }
+    std::printf("%s\n", outcome.Message.c_str());
+    if (!outcome.Details.empty()) std::printf("%s\n", outcome.Details.c_str());
   }
-  std::printf("%s\n", outcome.Message.c_str());
   if (ui.Interrupted()) return kExitInterrupted;
   if (outcome.end == JobOutcome::End::Aborted || outcome.Failed > 0 || outcome.LogWriteFailed) {
     return kExitFailures;

@@ -391,7 +391,12 @@ void ApplyCsvRowStore(JobContext& ctx) {
     s.Flags.WavIdentified = false;
     return;
   }
-  ApplyCsvRow(ctx.csvRows.row(row), ctx.settings.CsvFieldRules, s.Cart, s.Format);
+  const CsvRow& values = ctx.csvRows.row(row);
+  ApplyCsvRow(values, ctx.settings.CsvFieldRules, s.Cart, s.Format);
+  // The list is UTF-8: what the 8-bit record keeps of its texts is checked before writing.
+  s.NoteOrigin("title", values.Title);
+  s.NoteOrigin("artist", values.Artist);
+  s.NoteOrigin("cut", values.CutNumber);
   s.File.RecordBuilt = true;  // the log shows the times of this record
 }
 

@@ -8,6 +8,7 @@
 #include "engine/catalogue.h"
 #include "engine/results_log.h"
 #include "engine/steps.h"
+#include "engine/warnings.h"
 #include "model/ascii_text.h"
 #include "model/errors.h"
 #include "model/platform.h"
@@ -318,6 +319,17 @@ void MarkWritten(JobContext& ctx, const fs::path& path) {
   ctx.writtenNames.insert(JobContext::WrittenKey(path));
 }
 
+// The destination's chunks in the order the writer puts them.
+std::vector<std::string> DestinationChunkKinds(const Session& s, const TargetChunks& chunks) {
+  std::vector<std::string> kinds{"fmt"};
+  if (s.Format.FormatTag != 1 && !s.Layout.FactBody.empty()) kinds.push_back("fact");
+  for (auto& k : ChunkKinds(chunks.before)) kinds.push_back(std::move(k));
+  kinds.push_back("data");
+  for (auto& k : ChunkKinds(chunks.after)) kinds.push_back(std::move(k));
+  for (const auto& c : chunks.keptFromSource) kinds.push_back(ChunkKind(c));
+  return kinds;
+}
+
 }  // namespace
 
 int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& destination) {
@@ -333,6 +345,11 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     if (!to.sidecar) return -1;
     const SidecarFile file = to.sidecar(ctx);
     if (NameTaken(ctx, file.path)) return 0;
+    s.File.WrittenFiles = {file.path};
+    if (ctx.settings.DryRun) {
+      MarkWritten(ctx, file.path);
+      return -1;
+    }
     StagedFile staged(file.path, file.bytes);
     if (staged.Commit()) {
       MarkWritten(ctx, file.path);
@@ -366,12 +383,15 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     if (from.rebuildsTimers) RebuildTimers(ctx);
     if (IsRivendellProducer(s.Cart) && from.plainWav && to.plainCart) RivendellUserDef(ctx);
     PrepareCartForWrite(s.Cart);
+    NoteFieldsNotCarried(ctx);
     if (to.adjust) to.adjust(ctx);
     DropTimersOutsideTheAudio(ctx);
     if (to.before) chunks.before = to.before(ctx);
     if (to.after) chunks.after = to.after(ctx);
     if (to.sidecar) sidecar = to.sidecar(ctx);
     chunks.keptFromSource = ChunksToKeep(s.Layout, chunks.before + chunks.after, ctx.settings.KeepChunkMode);
+    s.File.DestinationChunks = DestinationChunkKinds(s, chunks);
+    NoteLosses(ctx, s.File.DestinationChunks);
   } catch (const std::exception& e) {
     return fail(e.what());
   }
@@ -389,6 +409,14 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
   std::unique_ptr<SourceFile> another;
   if (!s.Source || s.Source->path() != source) another = std::make_unique<SourceFile>(source);
   if (NameTaken(ctx, destination) || (sidecar && NameTaken(ctx, sidecar->path))) return 0;
+  s.File.WrittenFiles = {destination};
+  if (sidecar) s.File.WrittenFiles.push_back(sidecar->path);
+  if (ctx.settings.DryRun) {
+    // A preview stops here: what would be written is known, nothing is.
+    MarkWritten(ctx, destination);
+    if (sidecar) MarkWritten(ctx, sidecar->path);
+    return -1;
+  }
   // The sidecar waits under a temporary name until the audio is in place: a failure of either
   // leaves neither behind.
   std::optional<StagedFile> staged;

@@ -11,6 +11,8 @@
 #include "engine/assembly.h"
 #include "engine/results_log.h"
 #include "engine/steps.h"
+#include "engine/verify.h"
+#include "engine/warnings.h"
 #include "model/errors.h"
 #include "model/paths.h"
 #include "model/platform.h"
@@ -157,7 +159,7 @@ bool Job::LoadEncoDatabase(int& records) {
   // The database is exported once per destination folder: a dbf.csv already there stays as it is.
   const fs::path csvPath = UserPath(settings.DestinationFolder) / "dbf.csv";
   std::error_code ec;
-  const bool writeCsv = !fs::exists(csvPath, ec);
+  const bool writeCsv = !settings.DryRun && !fs::exists(csvPath, ec);
   std::ofstream csv;
   bool csvFailed = false;
   const auto append = [&](std::string_view line) {
@@ -250,8 +252,10 @@ void Job::RenameDestination() {
           ToUpperAscii(ReplaceAll(cut.size() > 4 ? cut.substr(cut.size() - 4) : cut, ".wav", ""));
       SetFixedText(s.Scot.CartNumber, Utf8ToCp1252(cart));
       settings.CutNumberTemplate = NextCutNumber(cut);
-      ctx_.store.WriteSetting(kSettingsSection, "AutoInc", settings.CutNumberTemplate);
-      ctx_.ui.ShowCutNumberTemplate(settings.CutNumberTemplate);
+      if (!settings.DryRun) {
+        ctx_.store.WriteSetting(kSettingsSection, "AutoInc", settings.CutNumberTemplate);
+        ctx_.ui.ShowCutNumberTemplate(settings.CutNumberTemplate);
+      }
     } else if (settings.RenameCutId || settings.RenameFileName) {
       if (const std::size_t i = ctx_.renames.Find(s.File.BaseKey)) {
         const RenameEntry& entry = ctx_.renames.entry(i);
@@ -303,7 +307,10 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
   auto& ui = ctx_.ui;
 
   // A CSV metadata source: the person sees the field rules first (no one does in a scripted run).
-  if (ctx_.source().needsCsvFile && !settings.Unattended) ui.ShowCsvFieldRulesDialog(settings.CsvFieldRules);
+  // A preview shows what the stored rules give; the dialog would store what it changes.
+  if (ctx_.source().needsCsvFile && !settings.Unattended && !settings.DryRun) {
+    ui.ShowCsvFieldRulesDialog(settings.CsvFieldRules);
+  }
 
   // Step 1: the form.
   ctx_.step = 1;
@@ -338,7 +345,7 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
 
   const fs::path dest = UserPath(settings.DestinationFolder);
   std::error_code ec;
-  if (!fs::is_directory(dest, ec)) {
+  if (!fs::is_directory(dest, ec) && !settings.DryRun) {
     MessageAnswer answer = MessageAnswer::No;
     ctx_.Guard(2, [&] {
       answer =
@@ -353,9 +360,9 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
     fs::create_directories(dest, ec);  // an error here shows up as failed files
   }
   // A run that was killed leaves its temporary file behind; ours are removed before this one starts.
-  ctx_.Guard(2, [&] { RemoveStaleTemporaries(dest, started_); });
+  if (!settings.DryRun) ctx_.Guard(2, [&] { RemoveStaleTemporaries(dest, started_); });
 
-  if (TrimBlanks(settings.LogPath).empty()) {
+  if (TrimBlanks(settings.LogPath).empty() && !settings.DryRun) {
     ctx_.Guard(2, [&] {
       settings.LogPath = PathUtf8(dest / "LogFile.txt");
       ui.ShowLogPath(settings.LogPath);
@@ -444,6 +451,8 @@ void Job::ConvertFile(int index) {
     s.File.BaseKey = BaseKeyOf(name);
     s.File.SourcePath = UserPath(settings.SourceFolder) / Utf8Path(name);
     s.File.DestinationPath = UserPath(settings.DestinationFolder) / Utf8Path(name);
+    // Records without a cut number of their own take the name's.
+    s.NoteOrigin("cut", PathUtf8(Utf8Path(name).stem()));
   });
 
   // A source system or an option that this version lacks fails every file with a report that
@@ -484,6 +493,9 @@ void Job::ConvertFile(int index) {
     ctx_.Guard(17, [&] { RenameDestination(); });
     ctx_.Guard(18, [&] { Convert(); });
     if (ctx_.target().writesFile) ctx_.Guard(18, [&] { SetLogEndingAfterConversion(s); });
+    if (s.File.FileResult && settings.Verify && !settings.DryRun && CanVerify(settings.ToCode)) {
+      ctx_.Guard(18, [&] { VerifyWritten(); });
+    }
   }
 
   ctx_.Guard(19, [&] { ComputeLogValues(ctx_); });
@@ -491,17 +503,19 @@ void Job::ConvertFile(int index) {
   if (s.File.FileResult) {
     // Counted before the log line, so a problem with the line cannot lose the file from the totals.
     ++passed_;
+    if (!FileWarnings(s).empty()) ++warned_;
+    if (s.File.Verified) ++verified_;
     ctx_.Guard(20, [&] {
       ui.SetStatusText("Conversion of " + name + " was Successful.");
       ui.YieldToUi();
-      if (!LogOutcome(ctx_, true, *log_)) logWriteFailed_ = true;
+      if (!settings.DryRun && !LogOutcome(ctx_, true, *log_)) logWriteFailed_ = true;
     });
   } else {
     ++failed_;
-    s.File.CopyToFailed = notAFile.empty();  // there is nothing to copy
+    s.File.CopyToFailed = notAFile.empty() && !settings.DryRun;  // there is nothing to copy
     ctx_.Guard(21, [&] {
       ui.SetStatusText("Couldn't convert file!");
-      if (!LogOutcome(ctx_, false, *log_)) logWriteFailed_ = true;
+      if (!settings.DryRun && !LogOutcome(ctx_, false, *log_)) logWriteFailed_ = true;
     });
   }
   // A destination that cannot be written is no fault of the source: it is not copied, and the job
@@ -521,16 +535,39 @@ void Job::ConvertFile(int index) {
   s.Source.reset();  // the file is done with: nothing holds it open between files or after the job
   report.result = s.File.FileResult ? FileReport::Result::Passed : FileReport::Result::Failed;
   report.destination = PathUtf8(s.File.DestinationPath.filename());
-  if (!s.File.FileResult) {
-    report.reason = s.File.FailureReason.empty() ? "the conversion did not finish" : s.File.FailureReason;
-  }
+  if (!s.File.FileResult) report.reason = FailureReasonOf(s);
+  report.warnings = FileWarnings(s);
+  report.preview = settings.DryRun;
+  report.verified = s.File.Verified;
+  ctx_.Guard(21, [&] { report.record = DescribeRecord(ctx_); });
   ui.FileFinished(report);
+}
+
+void Job::VerifyWritten() {
+  auto& s = ctx_.session;
+  const fs::path written = s.File.WrittenFiles.empty() ? s.File.DestinationPath : s.File.WrittenFiles.front();
+  const std::vector<std::string> findings = VerifyDestination(ctx_, written);
+  if (findings.empty()) {
+    s.File.Verified = true;
+    return;
+  }
+  // A destination that does not hold what was meant is not left for the importing system: it
+  // and its sidecars go, and the file fails with what was found.
+  std::string reason = "read back, the destination differs: ";
+  for (std::size_t i = 0; i < findings.size(); ++i) reason += (i ? "; " : "") + findings[i];
+  std::error_code ec;
+  for (const auto& f : s.File.WrittenFiles) fs::remove(f, ec);
+  reason += " (the written files were removed)";
+  for (const auto& f : findings) ctx_.Note("verify", f);
+  s.File.FailureReason = reason;
+  s.File.FileResult = false;
 }
 
 void Job::EndJob(JobOutcome& outcome) {
   auto& settings = ctx_.settings;
   auto& ui = ctx_.ui;
   ctx_.Guard(22, [&] {
+    if (settings.DryRun) return;  // a preview leaves no trace
     if (!log_->Append("", ui)) logWriteFailed_ = true;
     RemoveEmptyFailedFolder(UserPath(settings.SourceFolder));
     // What the log calls a success is on the disk before the summary says so.
@@ -543,13 +580,18 @@ void Job::EndJob(JobOutcome& outcome) {
   outcome.Passed = passed_;
   outcome.LogWriteFailed = logWriteFailed_;
   outcome.Failed = failed_;
+  outcome.Warned = warned_;
+  outcome.Verified = verified_;
   outcome.Message = (aborted_ ? "Job Aborted! " : "Job Completed! ") + counts;
+  outcome.Details = SummaryDetails(outcome, settings);
+  const std::string summary =
+      outcome.Details.empty() ? outcome.Message : outcome.Message + "\r\n" + outcome.Details;
 
   if (ui.ScheduleTimerEnabled()) {
     if (aborted_) {
       ctx_.Guard(24, [&] {
         if (!settings.Unattended) {
-          ui.ShowJobSummary("Airfoldex", outcome.Message, MessageIcon::Exclamation);
+          ui.ShowJobSummary("Airfoldex", summary, MessageIcon::Exclamation);
         }
       });
       ctx_.Guard(25, [&] {
@@ -559,7 +601,7 @@ void Job::EndJob(JobOutcome& outcome) {
     } else {
       ctx_.Guard(23, [&] {
         if (!settings.Unattended) {
-          ui.ShowJobSummary("Airfoldex", outcome.Message, MessageIcon::None);
+          ui.ShowJobSummary("Airfoldex", summary, MessageIcon::None);
         }
         ui.SetOverallProgress(0, 1);
         ui.SetStatusText("Conversion(s) completed. Passed: " + std::to_string(passed_) +
@@ -582,7 +624,12 @@ JobOutcome Job::RunJob() {
   ctx_.formatReportsShown.clear();
   passed_ = 0;
   failed_ = 0;
+  warned_ = 0;
+  verified_ = 0;
   tracksNamed_ = 0;
+  ctx_.writtenNames.clear();
+  // A preview counts the cut numbers up as the job would, and leaves the template as it was.
+  const std::string cutTemplate = ctx_.settings.CutNumberTemplate;
 
   stopped_.clear();
   started_ = fs::file_time_type::clock::now();
@@ -607,6 +654,7 @@ JobOutcome Job::RunJob() {
     }
   }
   EndJob(outcome);
+  if (ctx_.settings.DryRun) ctx_.settings.CutNumberTemplate = cutTemplate;
   log_.reset();
   outcome.Stopped = stopped_;
   outcome.Declined = declined_;

@@ -27,6 +27,8 @@ struct JobOutcome {
   int Warned = 0;       // of the passed files, those with warnings
   int Verified = 0;     // of the passed files, those read back and found as meant
   std::string Message;  // the refusal or the summary text
+  // The summary's second line: how many passed files have warnings, how many were read back.
+  std::string Details;
   // The job ended before its files because a question was answered No or an input is missing;
   // Refusal says which.
   bool Declined = false;
@@ -63,6 +65,8 @@ class Job {
   // Why the current job cannot convert its files: a source system or an option not built.
   std::vector<std::string> NotAvailable() const;
   void ConvertFile(int index);
+  // Reads the written destination back; a mismatch fails the file.
+  void VerifyWritten();
   void Convert();
   void EndJob(JobOutcome& outcome);
 
@@ -79,6 +83,8 @@ class Job {
   bool logWriteFailed_ = false;
   int passed_ = 0;
   int failed_ = 0;
+  int warned_ = 0;
+  int verified_ = 0;
   int tracksNamed_ = 0;  // files named from their metadata in this job: the next track number
 };
 

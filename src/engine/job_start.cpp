@@ -37,13 +37,15 @@ StartResult JobStarter::OnConvertClick(int fromPosition, int toPosition) {
            MessageButtons::Ok);
     return result;
   }
-  // Separates this request's lines from the previous job's in the log.
-  if (logFolder.empty() || !fs::is_regular_file(UserPath(logFolder), ec)) {
-    AppendLogLine(UserPath(settings_.LogPath), "", ui_);
+  // A preview writes nothing: no log line, no setting.
+  if (!settings_.DryRun) {
+    // Separates this request's lines from the previous job's in the log.
+    if (logFolder.empty() || !fs::is_regular_file(UserPath(logFolder), ec)) {
+      AppendLogLine(UserPath(settings_.LogPath), "", ui_);
+    }
+    store_.WriteSetting(kSettingsSection, "FormatFrom", std::to_string(fromPosition));
+    store_.WriteSetting(kSettingsSection, "FormatTo", std::to_string(toPosition));
   }
-
-  store_.WriteSetting(kSettingsSection, "FormatFrom", std::to_string(fromPosition));
-  store_.WriteSetting(kSettingsSection, "FormatTo", std::to_string(toPosition));
 
   const FormatCode from = SelectedCode(FormatList::From, fromPosition);
   const FormatCode to = SelectedCode(FormatList::To, toPosition);

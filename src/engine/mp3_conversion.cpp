@@ -48,14 +48,26 @@ fs::path WavOf(const fs::path& destination) {
 
 // The decoded WAV waits under a temporary name of ours beside the destination, which a later run's
 // clean-up knows should a killed run leave it behind.
-fs::path TemporaryWavFor(const fs::path& wav) {
+// A preview writes nothing into the destination folder: its decoded WAV waits in the system's
+// temporary folder.
+fs::path TemporaryWavFor(const fs::path& wav, bool preview) {
   std::error_code ec;
   fs::path candidate;
+  const fs::path folder = preview ? fs::temp_directory_path(ec) : fs::path();
   for (int attempt = 0; attempt < 16; ++attempt) {
     candidate = TemporaryPathFor(wav, attempt);
+    if (preview) candidate = folder / candidate.filename();
     if (!fs::exists(candidate, ec)) break;
   }
   return candidate;
+}
+
+// The tag's texts as Unicode, for the checks of what the 8-bit record keeps of them.
+void NoteId3Origins(Session& s, const std::string& cutId) {
+  s.NoteOrigin("artist", s.Id3.Artist);
+  s.NoteOrigin("title", s.Id3.Title);
+  s.NoteOrigin("category", s.Id3.GenreText);
+  s.NoteOrigin("cut", cutId);
 }
 
 void ShowMp3Message(JobContext& ctx, const std::string& text) {
@@ -80,6 +92,7 @@ void BuildMp3Record(JobContext& ctx, const std::string& cutId) {
   SetFixedTextNulPadded(s.Cart.Title, Utf8ToCp1252(s.Id3.Title));
   SetFixedTextNulPadded(s.Cart.Category, Utf8ToCp1252(s.Id3.GenreText));
   SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(cutId));
+  NoteId3Origins(s, cutId);
 }
 
 // The log times of an MP3 source: from the ID3 intro and secondary tone where the tag has them.
@@ -112,6 +125,9 @@ void AssembleUnderName(JobContext& ctx, const fs::path& audio, fs::path written)
   } name{s.File, s.File.DestinationPath};
   s.File.DestinationPath = written;
   s.File.FileResult = AssembleDestination(ctx, audio, written) == -1;
+  // A target that names the file itself (a packed name) changed `written`: the log and the
+  // report name the file that is there.
+  s.File.DestinationPath = written;
 }
 
 // MPEG audio decoded into a temporary WAV beside the destination (removed on every way out of
@@ -123,7 +139,7 @@ void DecodeAndAssemble(JobContext& ctx, const Mp3Stream& stream, const fs::path&
                        const std::function<void(const std::string&)>& fail) {
   auto& s = ctx.session;
   const SourceFile& source = *s.Original;
-  const fs::path wva = TemporaryWavFor(written);
+  const fs::path wva = TemporaryWavFor(written, ctx.settings.DryRun);
   struct Cleanup {
     fs::path path;
     std::unique_ptr<SourceFile>& reading;
@@ -264,6 +280,7 @@ void ReadMp3ForReport(JobContext& ctx) {
   SetFixedTextNulPadded(s.Cart.Title, Utf8ToCp1252(s.Id3.Title));
   SetFixedTextNulPadded(s.Cart.Category, Utf8ToCp1252(s.Id3.GenreText));
   SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(CutIdOf(s.File.DestinationPath)));
+  NoteId3Origins(s, CutIdOf(s.File.DestinationPath));
 }
 
 }  // namespace airfoldex

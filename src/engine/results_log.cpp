@@ -7,6 +7,8 @@
 #include <fstream>
 #include <limits>
 
+#include "engine/job.h"
+#include "engine/warnings.h"
 #include "model/paths.h"
 #include "model/platform.h"
 #include "model/text_codec.h"
@@ -161,60 +163,126 @@ void ComputeLogValues(JobContext& ctx) {
   }
 }
 
-std::string BuildOutcomeLine(const JobContext& ctx, bool success) {
-  const auto& s = ctx.session;
-  const auto& settings = ctx.settings;
-  const SourceSystem& source = ctx.source();
-  // "Log Failures Only" keeps the failures: a person who asks for them gets them.
-  if (success && settings.LogFailuresOnly) return {};
+namespace {
 
-  // A record without a cut number logs the source name without its extension.
-  std::string cutId = CleanText(s.Cart.CutID);
+// The values of a file's log line, each as the line shows it (UTF-8, commas taken out).
+struct LogLineValues {
+  std::string dest, src, cut, title, artist, userDef, intro, segue, length, ending;
+};
+
+LogLineValues LineValues(const JobContext& ctx, bool success) {
+  const auto& s = ctx.session;
+  const SourceSystem& source = ctx.source();
+  LogLineValues v;
+  // A record without a cut number logs the source name without its extension, as the name reads
+  // (the log is UTF-8: a name outside Windows-1252 does not become question marks).
+  std::string cutId = Cp1252ToUtf8(CleanText(s.Cart.CutID));
   if (cutId.empty()) {
     const std::string& name = s.File.FileName;
-    FixedText<64> stem;
-    SetFixedTextNulPadded(stem,
-                          Utf8ToCp1252(name.size() > 4 ? name.substr(0, name.size() - 4) : std::string()));
-    cutId = CleanText(stem);
+    cutId = CleanText(ValidUtf8(name.size() > 4 ? name.substr(0, name.size() - 4) : std::string()));
   }
   // A decoded MP3 is logged under the name of the WAV written for it.
   std::string destination = PathUtf8(s.File.DestinationPath);
   if (success && !source.maestroLog) {
     destination = ReplaceAll(ReplaceAll(std::move(destination), ".mp3", ".wav"), ".MP3", ".wav");
   }
-
-  const std::string destName = LogName(PathUtf8(Utf8Path(destination).filename()));
-  const std::string srcName = LogName(PathUtf8(s.File.SourcePath.filename()));
-  // The log is UTF-8: where the record holds what Windows-1252 kept of a source's own Unicode text
-  // (an MP3's ID3 tag), the log shows that text whole.
-  const auto readable = [](const auto& field, const std::string& origin) {
-    const std::string kept = CleanText(field);
-    const std::string whole = CleanText(origin);
-    return !whole.empty() && Utf8ToCp1252(whole) == kept ? whole : Cp1252ToUtf8(kept);
-  };
-  const std::string title = LogField(readable(s.Cart.Title, s.Id3.Title));
-  const std::string artist = LogField(readable(s.Cart.Artist, s.Id3.Artist));
-  const std::string userDef =
-      LogField(Cp1252ToUtf8(s.File.LogUserDef ? *s.File.LogUserDef : CleanText(s.Cart.UserDef)));
+  v.dest = LogName(PathUtf8(Utf8Path(destination).filename()));
+  v.src = LogName(PathUtf8(s.File.SourcePath.filename()));
+  v.cut = LogField(cutId);
+  // The line shows what the destination carries: where Windows-1252 lacked characters of a
+  // source's Unicode text, the warnings give the text whole.
+  v.title = LogField(Cp1252ToUtf8(CleanText(s.Cart.Title)));
+  v.artist = LogField(Cp1252ToUtf8(CleanText(s.Cart.Artist)));
+  v.userDef = LogField(Cp1252ToUtf8(s.File.LogUserDef ? *s.File.LogUserDef : CleanText(s.Cart.UserDef)));
 
   // Some systems' logs carry the times as the readers left them rather than as minutes and seconds.
   const bool rawTimes =
       success && (source.logTimes == LogTimes::AsRead ||
                   (source.logTimes == LogTimes::AsReadIntoXmldat && ctx.target().writesXmldat));
-  std::string intro, segue, length;
   if (rawTimes) {
-    intro = LogField(Cp1252ToUtf8(s.Log.LogIntro));
-    segue = LogField(Cp1252ToUtf8(s.Log.LogSegue));
-    length = LogField(Cp1252ToUtf8(s.Log.LogLength));
+    v.intro = LogField(Cp1252ToUtf8(s.Log.LogIntro));
+    v.segue = LogField(Cp1252ToUtf8(s.Log.LogSegue));
+    v.length = LogField(Cp1252ToUtf8(s.Log.LogLength));
   } else {
-    intro = FormattedTime(s.Log.LogIntro, true);
-    segue = FormattedTime(s.Log.LogSegue, false);
-    length = FormattedTime(s.Log.LogLength, false);
+    v.intro = FormattedTime(s.Log.LogIntro, true);
+    v.segue = FormattedTime(s.Log.LogSegue, false);
+    v.length = FormattedTime(s.Log.LogLength, false);
   }
+  v.ending = LogField(s.Log.LogEnding);
+  return v;
+}
 
-  return std::string(success ? "SUCCESS," : "FAILED,") + destName + "," + srcName + "," +
-         LogField(Cp1252ToUtf8(cutId)) + "," + title + "," + artist + "," + userDef + "," + intro + "," +
-         segue + "," + length + "," + LogField(s.Log.LogEnding) + "," + GeneralDateText(ctx.clock.Now());
+// A free text as one CSV field: control characters become spaces, and a text with a comma or a
+// quote is quoted the way spreadsheets do.
+std::string CsvText(std::string_view text) {
+  std::string out;
+  for (const char c : ValidUtf8(text)) {
+    const auto b = static_cast<unsigned char>(c);
+    out.push_back(b < 0x20 || b == 0x7F ? ' ' : c);
+  }
+  if (out.find_first_of(",\"") == std::string::npos) return out;
+  return "\"" + ReplaceAll(std::move(out), "\"", "\"\"") + "\"";
+}
+
+std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (const auto& p : parts) {
+    if (!out.empty()) out += separator;
+    out += p;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string FailureReasonOf(const Session& s) {
+  return s.File.FailureReason.empty() ? "the conversion did not finish" : s.File.FailureReason;
+}
+
+std::string BuildOutcomeLine(const JobContext& ctx, bool success) {
+  const auto& settings = ctx.settings;
+  // "Log Failures Only" keeps the failures: a person who asks for them gets them.
+  if (success && settings.LogFailuresOnly) return {};
+  const LogLineValues v = LineValues(ctx, success);
+  // The thirteenth field tells why: a failure's reason, or a success's warnings.
+  std::vector<std::string> why = FileWarnings(ctx.session);
+  if (!success) why.insert(why.begin(), FailureReasonOf(ctx.session));
+  return std::string(success ? "SUCCESS," : "FAILED,") + v.dest + "," + v.src + "," + v.cut + "," + v.title +
+         "," + v.artist + "," + v.userDef + "," + v.intro + "," + v.segue + "," + v.length + "," + v.ending +
+         "," + GeneralDateText(ctx.clock.Now()) + "," + CsvText(Joined(why, "; "));
+}
+
+WrittenRecord DescribeRecord(const JobContext& ctx) {
+  const auto& s = ctx.session;
+  WrittenRecord r;
+  for (const auto& f : s.File.WrittenFiles) r.files.push_back(PathUtf8(f.filename()));
+  // The times as minutes and seconds whatever the log line shows.
+  const LogLineValues v = LineValues(ctx, false);
+  r.cut = v.cut;
+  r.title = Cp1252ToUtf8(CleanText(s.Cart.Title));
+  r.artist = Cp1252ToUtf8(CleanText(s.Cart.Artist));
+  r.userDef = v.userDef;
+  r.intro = v.intro;
+  r.segue = v.segue;
+  r.length = v.length;
+  r.ending = v.ending;
+  r.startDate = Cp1252ToUtf8(CleanText(s.Cart.StartDate));
+  r.endDate = Cp1252ToUtf8(CleanText(s.Cart.EndDate));
+  for (const auto& c : s.Layout.Chunks) r.sourceChunks.push_back(ChunkKind(c));
+  r.destinationChunks = s.File.DestinationChunks;
+  return r;
+}
+
+std::string SummaryDetails(const JobOutcome& outcome, const JobSettings& settings) {
+  std::vector<std::string> parts;
+  if (outcome.Warned > 0) {
+    parts.push_back(std::to_string(outcome.Warned) + " of the passed files with warnings");
+  }
+  if (settings.Verify && !settings.DryRun) {
+    parts.push_back(std::to_string(outcome.Verified) + " read back and found as written");
+  }
+  if (settings.DryRun) parts.push_back("Preview: nothing was written");
+  return Joined(parts, "; ");
 }
 
 bool LogOutcome(JobContext& ctx, bool success, ResultsLog& log) {

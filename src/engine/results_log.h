@@ -50,6 +50,18 @@ void ComputeLogValues(JobContext& ctx);
 // without CutID logs the source name without its extension as CutID; the record is not changed.
 std::string BuildOutcomeLine(const JobContext& ctx, bool success);
 
+// Why the current file failed, as its line and its report tell.
+std::string FailureReasonOf(const Session& session);
+
+// The destination of the current file as its report shows it: the files, the record's values as
+// the log line has them (times in minutes and seconds), and the chunk lists.
+WrittenRecord DescribeRecord(const JobContext& ctx);
+
+struct JobOutcome;
+// The summary's line after the counts: the passed files with warnings, the files read back, a
+// preview. Empty when there is nothing to add.
+std::string SummaryDetails(const JobOutcome& outcome, const JobSettings& settings);
+
 // Builds the outcome line and appends it to the log. False when a line was due and could not be
 // written.
 bool LogOutcome(JobContext& ctx, bool success, ResultsLog& log);

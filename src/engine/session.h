@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/cart_record.h"
 #include "model/diagnostics.h"
@@ -75,6 +77,18 @@ struct FileState {
   std::string DestinationFault;  // the destination could not be written: what the system said
   // The record's UserDef as the log line shows it, once the log values are worked out.
   std::optional<std::string> LogUserDef;
+  // What the destination assembly wrote (or, in a preview, would write): the destination and its
+  // sidecars, and the destination's chunks in the order they are written ("LIST/INFO").
+  std::vector<std::filesystem::path> WrittenFiles;
+  std::vector<std::string> DestinationChunks;
+  bool Verified = false;  // read back and found as meant
+};
+
+// A text of the record as a source held it before it became 8-bit text (an ID3 or APE tag, a CSV
+// list): what the checks of the destination compare the record's field with.
+struct TextOrigin {
+  std::string field;  // "title", "artist", "cut", "category"
+  std::string utf8;
 };
 
 struct Session {
@@ -98,7 +112,8 @@ struct Session {
   PackedNameParts Packed;        // the fields of an Arrakis/NextKast source's name
   Id3SourceValues Id3;           // the ID3 values of an MP3 source
   MaestroLogTexts Maestro;
-  Diagnostics FileDiagnostics;  // what the readers and steps of the current file skipped or repaired
+  Diagnostics FileDiagnostics;      // what the readers and steps of the current file skipped or repaired
+  std::vector<TextOrigin> Origins;  // the record's texts as Unicode sources gave them
   // The current source, opened once by the acquisition for its readers and for the copy of its
   // audio; closed when the file is done.
   std::unique_ptr<SourceFile> Source;
@@ -123,8 +138,15 @@ struct Session {
     Id3 = Id3SourceValues{};
     Maestro = MaestroLogTexts{};
     FileDiagnostics.clear();
+    Origins.clear();
     Source.reset();
     Original.reset();
+  }
+
+  // Notes the text a field of the record was made from (UTF-8), replacing an earlier one.
+  void NoteOrigin(std::string_view field, std::string_view utf8) {
+    std::erase_if(Origins, [&](const TextOrigin& o) { return o.field == field; });
+    if (!utf8.empty()) Origins.push_back(TextOrigin{std::string(field), std::string(utf8)});
   }
 };
 

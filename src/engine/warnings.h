@@ -5,6 +5,7 @@
 // was wrong, a value cut to its field). A passed file with warnings is "ok with warnings".
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/job_context.h"
@@ -14,11 +15,20 @@ namespace airfoldex {
 // Whether a diagnostic tells of something lost or repaired (rather than of how a file was read).
 bool IsLoss(const Diagnostic& diagnostic);
 
-// Notes, for the current file, what the destination will not carry: text the target's code page
-// lacks or its fields cannot hold, fields the target does not carry, source chunks not carried.
-// Called by the destination assembly once the record is prepared and the chunks are chosen.
-void NoteLosses(JobContext& ctx, const std::vector<std::string>& keptChunkKinds,
-                const std::string& targetChunks);
+// A chunk's kind as reports name it: its id, and for a LIST its list type ("LIST/INFO").
+std::string ChunkKind(const ChunkInfo& chunk);
+// The kinds of the chunks in rendered bytes (headers and pad bytes included).
+std::vector<std::string> ChunkKinds(std::string_view rendered);
+
+// Notes the fields of the record that hold a value the target does not carry. Called before the
+// target's own adjustments change the record.
+void NoteFieldsNotCarried(JobContext& ctx);
+
+// Notes, for the current file, what the destination will not carry: text the 8-bit code page
+// lacks or its fields cannot hold, and source chunks that reach the destination neither as the
+// target's own nor kept (`destinationChunks`: the kinds the destination gets). Called by the
+// destination assembly once the record is prepared and the chunks are chosen.
+void NoteLosses(JobContext& ctx, const std::vector<std::string>& destinationChunks);
 
 // The current file's warnings, one sentence each, in the order they arose, without repeats.
 std::vector<std::string> FileWarnings(const Session& session);

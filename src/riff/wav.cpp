@@ -773,7 +773,11 @@ WriteResult WriteDestinationWav(const SourceFile& sourceFile, const fs::path& de
     }
     keptBytes += 8 + static_cast<uint64_t>(c.size) + (c.size & 1u);
   }
-  const uint64_t total = head.size() + 8 + audioBytes + audioPad + chunks.after.size() + keptBytes;
+  // A kept chunk starts on an even offset whatever the target wrote before it (an av10 chunk of
+  // odd size comes without its pad byte).
+  const uint64_t beforeKept = head.size() + 8 + audioBytes + audioPad + chunks.after.size();
+  const uint64_t keptPad = !chunks.keptFromSource.empty() && (beforeKept & 1u) ? 1 : 0;
+  const uint64_t total = beforeKept + keptPad + keptBytes;
   if (total - 8 > std::numeric_limits<uint32_t>::max()) {
     return Fail("the destination would exceed the 4 GiB limit of a RIFF file");
   }
@@ -809,6 +813,7 @@ WriteResult WriteDestinationWav(const SourceFile& sourceFile, const fs::path& de
   if (!audio.ok) return audio;
   if (audioPad && !out.Write(std::string_view("\0", 1))) return writeFailed();
   if (!out.Write(chunks.after)) return writeFailed();
+  if (keptPad && !out.Write(std::string_view("\0", 1))) return writeFailed();
   for (const auto& c : chunks.keptFromSource) {
     const WriteResult kept = copy(c.offset, 8 + static_cast<uint64_t>(c.size), {});
     if (!kept.ok) return kept;

@@ -335,11 +335,13 @@ TEST(CliConvert, Mp3SourcesGiveTheirTargetsTheWavTheirTimeAndTheirText) {
     EXPECT_EQ(meta.find(".mp3"), std::string::npos);
     EXPECT_EQ(fs::last_write_time(out / "utf16.wav"), then);
   }
-  EXPECT_NE(ReadFileBytes(dir / "log.txt")
-                .find(",utf16,aa\xE7\x88\xB6"
-                      "bb,"),
+  // The log shows what the files carry, and its warnings what they could not.
+  const std::string log = ReadFileBytes(dir / "log.txt");
+  EXPECT_NE(log.find(",utf16,aa?bb,"), std::string::npos) << log;
+  EXPECT_NE(log.find("title: 1 character not in Windows-1252 replaced by ? (\"\"aa\xE7\x88\xB6"
+                     "bb\"\")"),
             std::string::npos)
-      << ReadFileBytes(dir / "log.txt");
+      << log;
 }
 
 // Intro, secondary tone and fade kept in TXXX frames (written here by mutagen) give the timers, the
@@ -628,8 +630,8 @@ TEST(CliConvert, NamesOutsideAsciiArriveWhole) {
                                "--dest", PathText(out), "--log", PathText(log), "--yes"},
                               DataIn(data));
   EXPECT_EQ(r.status, 1) << r.out << r.err;  // the file that is no WAV
-  for (const std::string& line : std::vector<std::string>{"Café ü.wav: ok\n", "日本語.wav: ok\n",
-                                                          "Results log: " + PathText(log) + "\n"}) {
+  for (const std::string& line :
+       std::vector<std::string>{"Café ü.wav: ok", "日本語.wav: ok", "Results log: " + PathText(log) + "\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   }
   EXPECT_EQ(test::FolderNames(out),

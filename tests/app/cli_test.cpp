@@ -331,36 +331,64 @@ TEST(Cli, ProgressWithTheTimeLeftOnATerminalOnly) {
   EXPECT_NE(terminal.find("[2/3] b.wav ETA "), std::string::npos) << terminal;
 }
 
-TEST(Cli, KeepChunksKeepsWhatNoSystemDefines) {
+// By default a destination keeps the chunks no system reads (bext here) and drops the metadata
+// chunks another system would import as stale values (scot here); "all" keeps both, "none"
+// neither. Each kept chunk starts on an even offset, also after an av10 chunk of odd size.
+TEST(Cli, KeepChunksKeepsWhatNoSystemReadsByDefault) {
   TempDir data, dir;
   fs::create_directory(dir / "in");
-  bytes::Writer bext;
-  const auto at = bext.BeginChunk("bext");
-  bext.fixed("Kept description", 256);
-  bext.fixed("", 346);
-  bext.EndChunk(at);
+  bytes::Writer extra;
+  auto at = extra.BeginChunk("bext");
+  extra.fixed("Kept description", 256);
+  extra.fixed("", 346);
+  extra.EndChunk(at);
+  at = extra.BeginChunk("scot");
+  extra.fixed("", 424);
+  extra.EndChunk(at);
+  at = extra.BeginChunk("iXML");
+  extra.raw("<BWFXML/>");  // odd: followed by its pad byte
+  extra.EndChunk(at);
   WriteFileBytes(dir / "in" / "a.wav",
-                 test::MakeWavWithChunks(1, 8000, 16, bext.data(), test::PatternAudio(800), ""));
-  const Args base = {"convert",
-                     "--from",
-                     "wav",
-                     "--to",
-                     "cart-chunk",
-                     "--source",
-                     PathText(dir / "in"),
-                     "--log",
-                     PathText(dir / "log.txt"),
-                     "--yes",
-                     "--dest"};
-  ASSERT_EQ(RunCli(data, base + Args{PathText(dir / "plain")}).status, 0);
-  ASSERT_EQ(RunCli(data, base + Args{PathText(dir / "kept"), "--keep-chunks"}).status, 0);
-  const auto chunks = [&](const fs::path& file) {
+                 test::MakeWavWithChunks(1, 8000, 16, extra.data(), test::PatternAudio(800), ""));
+  const auto run = [&](const std::string& to, const std::string& out, Args more) {
+    Args args = {"convert",
+                 "--from",
+                 "wav",
+                 "--to",
+                 to,
+                 "--source",
+                 PathText(dir / "in"),
+                 "--log",
+                 PathText(dir / "log.txt"),
+                 "--yes",
+                 "--dest",
+                 PathText(dir / out)};
+    return RunCli(data, args + more);
+  };
+  const auto chunks = [&](const std::string& out) {
     std::string ids;
-    for (const auto& c : WalkChunks(SourceFile(file), nullptr)) ids += c.id + " ";
+    bool wellFormed = false;
+    for (const auto& c : WalkChunks(SourceFile(dir / out / "a.wav"), &wellFormed)) {
+      ids += c.id + " ";
+      EXPECT_EQ(c.offset % 2, 0u) << out << ": " << c.id << " at an odd offset";
+    }
+    EXPECT_TRUE(wellFormed) << out;
     return ids;
   };
-  EXPECT_EQ(chunks(dir / "plain" / "a.wav"), "fmt  cart data ");
-  EXPECT_EQ(chunks(dir / "kept" / "a.wav"), "fmt  cart data bext ");
+  const auto standard = run("cart-chunk", "standard", {});
+  ASSERT_EQ(standard.status, 0) << standard.out;
+  EXPECT_EQ(chunks("standard"), "fmt  cart data bext iXML ");
+  EXPECT_NE(standard.out.find("a.wav: ok, 1 warning: source chunks not carried: scot"), std::string::npos)
+      << standard.out;
+  ASSERT_EQ(run("cart-chunk", "all", {"--keep-chunks"}).status, 0);
+  EXPECT_EQ(chunks("all"), "fmt  cart data bext scot iXML ");
+  ASSERT_EQ(run("cart-chunk", "none", {"--keep-chunks=none"}).status, 0);
+  EXPECT_EQ(chunks("none"), "fmt  cart data ");
+  ASSERT_EQ(run("audiovault", "av10", {"--keep-chunks=standard"}).status, 0);
+  EXPECT_EQ(chunks("av10").substr(chunks("av10").size() - 10), "bext iXML ");
+  const auto wrong = run("cart-chunk", "wrong", {"--keep-chunks=some"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("--keep-chunks takes standard, all or none"), std::string::npos) << wrong.err;
 }
 
 // A full disk stops the job at the first file that does not fit, says so with the system's words,

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <future>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -114,7 +115,7 @@ std::string RunPair(const fs::path& sources, const std::string& from, const std:
   // The per-file lines repeat the log's (their reasons have tests of their own); the rest stays.
   for (const auto& line : Lines(out)) {
     if (!line.ends_with(": ok") && line.find(": ok -> ") == std::string::npos &&
-        line.find(": FAILED: ") == std::string::npos)
+        line.find(": ok, ") == std::string::npos && line.find(": FAILED: ") == std::string::npos)
       r << "out " << mask(line) << "\n";
   }
   // The message boxes; the status lines between them repeat what the log says.
@@ -122,9 +123,10 @@ std::string RunPair(const fs::path& sources, const std::string& from, const std:
     if (line.rfind('[', 0) == 0) r << "err " << mask(line) << "\n";
   }
   for (auto line : Lines(ReadFileBytes(dir / "log.txt"))) {
-    // The last field of an outcome line is the time of the conversion.
+    // The twelfth field of an outcome line is the time of the conversion; the warnings follow it.
+    static const std::regex kTime(",\\d{1,2}/\\d{1,2}/\\d{4}( \\d{1,2}:\\d{2}:\\d{2} [AP]M)?,");
     if (line.rfind("SUCCESS,", 0) == 0 || line.rfind("FAILED,", 0) == 0) {
-      line = line.substr(0, line.rfind(',') + 1) + "<time>";
+      line = std::regex_replace(line, kTime, ",<time>,", std::regex_constants::format_first_only);
     }
     r << "log " << line << "\n";
   }

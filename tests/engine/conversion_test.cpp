@@ -7,6 +7,7 @@
 #include "riff/cart.h"
 #include "riff/disp.h"
 #include "riff/list_info.h"
+#include "sidecars/csv_metadata.h"
 #include "support/job_bench.h"
 
 namespace airfoldex {
@@ -395,7 +396,11 @@ TEST(Conversion, RegressionTimersOutsideTheAudioAreDropped) {
   EXPECT_EQ(back.PostTimers[2].Value, 12 * 44100);  // the audio's end stays
   const std::string log = c.Log();
   EXPECT_NE(log.find(",:00,0:00,0:12,"), std::string::npos) << log;
-  EXPECT_EQ(log.find('-'), std::string::npos) << "no negative time: " << log;
+  // No negative time among the times; the dropped timers are the line's warnings.
+  const auto fields = SplitCsvLine(log.substr(0, log.find("\r\n")));
+  ASSERT_EQ(fields.size(), 13u) << log;
+  for (std::size_t i = 7; i < 10; ++i) EXPECT_EQ(fields[i].find('-'), std::string::npos) << log;
+  EXPECT_NE(fields[12].find("post timer 3 (SEGs) at -5 s lies outside the audio"), std::string::npos) << log;
   int dropped = 0;
   for (const auto& d : c.session.FileDiagnostics) dropped += d.code == "timer-outside-audio";
   EXPECT_EQ(dropped, 2);

@@ -45,13 +45,15 @@ TEST(Job, ConvertsGoodFilesAndFailsTheOthersWithoutStopping) {
   EXPECT_EQ(written.substr(44, audio.size()), audio);
   EXPECT_FALSE(fs::exists(h.dst() / "A-text.WAV"));
 
+  // A failed line says why; a clean success leaves the last field empty.
   EXPECT_EQ(h.LogText(), "FAILED,A-text.WAV,A-text.WAV,A-text,,,,:00,0:00,0:00,," + std::string(kNow) +
-                             "\r\n"
+                             ",Can't identify WAV file. (the file does not start with a RIFF WAVE header)\r\n"
                              "SUCCESS,b-good.wav,b-good.wav,b-good,,,:00/0:01/C,:00,0:00,0:00,C," +
                              std::string(kNow) +
-                             "\r\n"
+                             ",\r\n"
                              "FAILED,c-empty.wav,c-empty.wav,c-empty,,,,:00,0:00,0:00,," +
-                             std::string(kNow) + "\r\n\r\n");
+                             std::string(kNow) +
+                             ",Can't identify WAV file. (the file is too short for a RIFF header)\r\n\r\n");
 
   EXPECT_EQ(ReadFileBytes(h.src() / "FAILED" / "A-text.WAV"), "this is not a RIFF file at all");
   EXPECT_TRUE(fs::exists(h.src() / "FAILED" / "c-empty.wav"));

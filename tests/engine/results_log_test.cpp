@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "sidecars/csv_metadata.h"
 #include "support/fake_ui.h"
 #include "support/test_support.h"
 
@@ -85,11 +86,11 @@ TEST(ResultsLog, SuccessLineFormatsTimesAndCleansFields) {
   EXPECT_EQ(h.session.Log.LogEnding, "C");
   EXPECT_EQ(BuildOutcomeLine(h.ctx, true),
             "SUCCESS,abc.wav,abc.wav,C100,Caf\xC3\xA9 Live,The Band Inc,0:07/3:02/C,:07,3:02,3:10,C,"
-            "12/11/2026 3:04:05 PM");
+            "12/11/2026 3:04:05 PM,");
 }
 
-// One file is one line with twelve columns, whatever its texts and its name hold.
-TEST(ResultsLog, RegressionOneFileIsOneLineOfTwelveColumns) {
+// One file is one line with thirteen columns, whatever its texts, its name and its warnings hold.
+TEST(ResultsLog, RegressionOneFileIsOneLineOfThirteenColumns) {
   Harness h;
   h.settings.FromCode = code::kBsiSimian;  // raw times, as a LIST/INFO reader left them
   h.session.Flags.CartFound = true;
@@ -104,7 +105,19 @@ TEST(ResultsLog, RegressionOneFileIsOneLineOfTwelveColumns) {
   const std::string line = BuildOutcomeLine(h.ctx, true);
   EXPECT_EQ(line,
             "SUCCESS,\"Song, \"\"live\"\"\xC3\xBF.wav\",\"Song, \"\"live\"\"\xC3\xBF.wav\",C1,Two  Lines,"
-            "Tab and junk,:05/3:00/Cx,7 ,15,190,C,12/11/2026 3:04:05 PM");
+            "Tab and junk,:05/3:00/Cx,7 ,15,190,C,12/11/2026 3:04:05 PM,");
+  // The warnings are one field: quoted where they hold a comma or a quote, one line whatever
+  // else they hold; a failure's reason comes first.
+  h.session.FileDiagnostics.push_back(
+      {"chunk-clamped", "cart", 12, "claims 2147483647 bytes, \"only\"\n100"});
+  h.session.FileDiagnostics.push_back({"list-id-case", "", 0, "not a warning"});
+  h.session.File.FailureReason = "Can't identify WAV file.";
+  const std::string failed = BuildOutcomeLine(h.ctx, false);
+  EXPECT_EQ(failed.substr(failed.find("PM,") + 3),
+            "\"Can't identify WAV file.; cart chunk: claims 2147483647 bytes, \"\"only\"\" 100\"");
+  const auto fields = SplitCsvLine(failed);
+  ASSERT_EQ(fields.size(), 13u);
+  EXPECT_EQ(fields[12], "Can't identify WAV file.; cart chunk: claims 2147483647 bytes, \"only\" 100");
 }
 
 TEST(ResultsLog, RawTimesForSystemsThatLogThemAsRead) {
@@ -112,10 +125,11 @@ TEST(ResultsLog, RawTimesForSystemsThatLogThemAsRead) {
   h.settings.FromCode = code::kBsiSimian;
   h.session.Log = {"7.5", "182", "190.25", "F"};
   EXPECT_EQ(BuildOutcomeLine(h.ctx, true),
-            "SUCCESS,abc.wav,abc.wav,abc,,,,7.5,182,190.25,F,12/11/2026 3:04:05 PM");
+            "SUCCESS,abc.wav,abc.wav,abc,,,,7.5,182,190.25,F,12/11/2026 3:04:05 PM,");
   // A failure always formats.
-  EXPECT_EQ(BuildOutcomeLine(h.ctx, false),
-            "FAILED,abc.wav,abc.wav,abc,,,,:08,3:02,3:10,F,12/11/2026 3:04:05 PM");
+  EXPECT_EQ(
+      BuildOutcomeLine(h.ctx, false),
+      "FAILED,abc.wav,abc.wav,abc,,,,:08,3:02,3:10,F,12/11/2026 3:04:05 PM,the conversion did not finish");
 }
 
 TEST(ResultsLog, EndingAndUserDefRules) {
