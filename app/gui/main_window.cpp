@@ -5,7 +5,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QBrush>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QColor>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -26,6 +28,7 @@
 #include "gui/job_runner.h"
 #include "gui/naming_dialog.h"
 #include "gui/prompts.h"
+#include "gui/record_dialog.h"
 #include "gui/schedule_dialog.h"
 #include "model/ascii_text.h"
 #include "model/paths.h"
@@ -63,6 +66,44 @@ MessageAnswer CautiousAnswer(MessageButtons buttons) {
 // Where the window's size and place are kept between runs (Qt's own encoding, in base64).
 constexpr std::string_view kWindowSection = "Window";
 constexpr std::string_view kGeometryKey = "Geometry";
+
+// Where a line of the file list keeps the place of its file's report.
+constexpr int kReportRole = Qt::UserRole;
+
+// A line of the file list, sorted as a person reads its column: numbers by their value, letters
+// without regard to case; equal lines keep the order their files ended in.
+class FileItem final : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    const std::string a = S(text(column)), b = S(other.text(column));
+    if (NaturalLess(a, b)) return true;
+    if (NaturalLess(b, a)) return false;
+    return data(0, kReportRole).toInt() < other.data(0, kReportRole).toInt();
+  }
+};
+
+// The colours of a line: light tints under dark text, so they read the same on any light theme
+// (and the text stays dark where a theme's own text is light).
+struct Tint {
+  QColor background, text;
+};
+Tint TintOf(LineTone tone, bool preview) {
+  switch (tone) {
+    case LineTone::Good:
+      return {QColor(0xdc, 0xf2, 0xe0), QColor(0x14, 0x53, 0x2d)};
+    case LineTone::Warned:
+      return {QColor(0xff, 0xec, 0xb3), QColor(0x4a, 0x36, 0x00)};
+    case LineTone::Failed:
+      return {QColor(0xfa, 0xd2, 0xd2), QColor(0x7a, 0x10, 0x10)};
+    case LineTone::Plain:
+      break;
+  }
+  if (preview) return {QColor(0xe1, 0xea, 0xfa), QColor(0x1d, 0x3f, 0x73)};
+  return {};
+}
 
 }  // namespace
 
@@ -110,6 +151,7 @@ void MainWindow::ConnectHandlers() {
   connect(cboFrom_, &QComboBox::activated, this, &MainWindow::OnFormatChosen);
   connect(cboTo_, &QComboBox::activated, this, &MainWindow::OnFormatChosen);
   connect(chkKeepDates_, &QCheckBox::clicked, this, &MainWindow::OnKeepDates);
+  connect(chkKeepChunks_, &QCheckBox::clicked, this, &MainWindow::OnKeepChunks);
   connect(txtDBase_, &QLineEdit::textEdited, this, &MainWindow::OnDatabaseEdited);
   connect(cmdDBase_, &QPushButton::clicked, this, &MainWindow::OnBrowseDatabase);
 
@@ -130,10 +172,13 @@ void MainWindow::ConnectHandlers() {
   connect(cmdSetNaming_, &QPushButton::clicked, this, &MainWindow::OnSourceNamingSetup);
 
   connect(chkErrors_, &QCheckBox::clicked, this, &MainWindow::OnErrorStops);
+  connect(chkVerify_, &QCheckBox::clicked, this, &MainWindow::OnVerify);
   connect(txtVolume_, &QLineEdit::textEdited, this, &MainWindow::OnLevelEdited);
   connect(txtVolume_, &QLineEdit::editingFinished, this, &MainWindow::OnLevelEdited);
   connect(cmdSchedule_, &QPushButton::clicked, this, &MainWindow::OnSchedule);
+  connect(cmdPreview_, &QPushButton::clicked, this, &MainWindow::ClickPreview);
   connect(cmdProcess_, &QPushButton::clicked, this, &MainWindow::ClickConvert);
+  connect(lstFiles_, &QTreeWidget::itemDoubleClicked, this, &MainWindow::OnFileDetails);
 }
 
 // Start-up, in its order: the format lists, the schedule, the folders, the level, the log, the
@@ -155,6 +200,8 @@ void MainWindow::LoadOptions() {
   ShowLevelBox(job.LevelActive);
   txtLog_->setText(Q(job.LogPath));
   chkKeepDates_->setChecked(job.KeepDates);
+  ShowKeepChunks(job.KeepChunkMode);
+  chkVerify_->setChecked(job.Verify);
   mnuFailures_->setChecked(job.LogFailuresOnly);
   txtDBase_->setText(Q(job.EncoDatabasePath));
 
@@ -228,27 +275,50 @@ void MainWindow::ClickConvert() {
     SetStatusText("Stopping after the current file...");
     return;
   }
-  // What the person typed counts even when the box still has the focus.
+  StartJob(false);
+}
+
+void MainWindow::ClickPreview() {
+  if (JobRunning()) return;
+  StartJob(true);
+}
+
+void MainWindow::StartJob(bool preview) {
+  // What the person typed counts even when the box still has the focus (stored as every edit is).
   if (txtSource_->text() != Q(options_.SourceText)) OnSourceEdited();
   if (txtDest_->text() != Q(options_.DestinationText)) OnDestinationEdited();
   if (txtLog_->text() != Q(options_.Job.LogPath)) OnLogEdited();
   mnuClear_->setEnabled(false);  // the job holds the log open
+  cmdPreview_->setEnabled(false);
   lstFiles_->clear();
-  runner_->Start(options_.Job, cboFrom_->currentIndex(), cboTo_->currentIndex());
+  reports_.clear();
+  previewing_ = preview;
+  JobSettings settings = options_.Job;
+  settings.DryRun = preview;
+  runner_->Start(settings, cboFrom_->currentIndex(), cboTo_->currentIndex());
 }
 
 void MainWindow::OnJobFinished() {
   const StartResult& result = runner_->Result();
   const JobSettings& done = runner_->Settings();
-  // What the job chose or counted on is the window's from now on.
-  options_.Job.LogPath = done.LogPath;
-  txtLog_->setText(Q(done.LogPath));
-  if (done.CutNumberTemplate != options_.Job.CutNumberTemplate) {
-    options_.Job.CutNumberTemplate = done.CutNumberTemplate;
-    txtCutNum_->setText(Q(done.CutNumberTemplate));
+  if (previewing_) {
+    // A preview leaves the window's options as they were: the log it would have chosen and the
+    // numbers it would have counted are not the window's.
+    previewing_ = false;
+    txtLog_->setText(Q(options_.Job.LogPath));
+    txtCutNum_->setText(Q(options_.Job.CutNumberTemplate));
+  } else {
+    // What the job chose or counted on is the window's from now on.
+    options_.Job.LogPath = done.LogPath;
+    txtLog_->setText(Q(done.LogPath));
+    if (done.CutNumberTemplate != options_.Job.CutNumberTemplate) {
+      options_.Job.CutNumberTemplate = done.CutNumberTemplate;
+      txtCutNum_->setText(Q(done.CutNumberTemplate));
+    }
   }
   cmdProcess_->setText(Q(kConvertCaption));
   cmdProcess_->setEnabled(true);
+  cmdPreview_->setEnabled(true);
   mnuClear_->setEnabled(true);
   LockInputs(false);
   // A scheduled run is over, whether its job ran or its request was refused before it began: the
@@ -344,27 +414,77 @@ void MainWindow::ShowCurrentIndex(int oneBased) {
 
 void MainWindow::FileFinished(const FileReport& report) {
   const FileLine line = DescribeFile(report);
-  auto* item = new QTreeWidgetItem(
-      lstFiles_, {QString::number(report.index), Q(report.name), Q(line.result), Q(line.details)});
-  item->setToolTip(3, Q(line.details));
+  const WrittenRecord& r = report.record;
+  QStringList texts(kColumns);
+  texts[kColIndex] = QString::number(report.index);
+  texts[kColFile] = Q(report.name);
+  texts[kColResult] = Q(line.result);
+  texts[kColDetails] = Q(line.details);
+  texts[kColWarnings] = Q(line.warnings);
+  texts[kColCut] = Q(r.cut);
+  texts[kColTitle] = Q(r.title);
+  texts[kColArtist] = Q(r.artist);
+  texts[kColIntro] = Q(r.intro);
+  texts[kColSegue] = Q(r.segue);
+  texts[kColLength] = Q(r.length);
+  texts[kColEnding] = Q(r.ending);
+  texts[kColStart] = Q(r.startDate);
+  texts[kColEnd] = Q(r.endDate);
+  auto* item = new FileItem(texts);
+  item->setData(kColIndex, kReportRole, static_cast<int>(reports_.size()));
+  item->setTextAlignment(kColIndex, Qt::AlignRight | Qt::AlignVCenter);
+  // The whole text where a column is too narrow for it, one warning a line.
+  for (int c = kColFile; c < kColumns; ++c) item->setToolTip(c, texts[c]);
+  item->setToolTip(kColResult, Q(line.result) + QStringLiteral("\nDouble-click for all this file carries."));
+  QStringList warnings;
+  for (const auto& w : report.warnings) warnings << Q(w);
+  item->setToolTip(kColWarnings, warnings.join(QLatin1Char('\n')));
+
+  const Tint tint = TintOf(line.tone, report.preview);
+  if (tint.background.isValid()) {
+    // A failure or a warning marks the whole line; a plain result only its own cell.
+    const bool wholeLine = line.tone == LineTone::Failed || line.tone == LineTone::Warned;
+    for (int c = wholeLine ? 0 : kColResult; c < (wholeLine ? kColumns : kColResult + 1); ++c) {
+      item->setBackground(c, tint.background);
+      item->setForeground(c, tint.text);
+    }
+  }
+  FileReport kept = report;
+  kept.diagnostics = nullptr;  // they belong to the job's file
+  reports_.push_back(std::move(kept));
+  lstFiles_->addTopLevelItem(item);
   lstFiles_->scrollToItem(item);
 }
 
+void MainWindow::OnFileDetails(QTreeWidgetItem* item) {
+  if (!item) return;
+  const int at = item->data(kColIndex, kReportRole).toInt();
+  if (at < 0 || static_cast<std::size_t>(at) >= reports_.size()) return;
+  RecordDialog dialog(reports_[static_cast<std::size_t>(at)], this);
+  env_.prompts.Modal(dialog);
+}
+
 void MainWindow::ShowLogPath(std::string_view path) {
+  if (previewing_) return;  // a preview chooses no log for the window
   options_.Job.LogPath = std::string(path);
   txtLog_->setText(Q(path));
 }
 
-// The template counts up from file to file while a job runs; the box shows the next number.
-void MainWindow::ShowCutNumberTemplate(std::string_view cutTemplate) { txtCutNum_->setText(Q(cutTemplate)); }
+// The template counts up from file to file while a job runs; the box shows the next number. A
+// preview counts nothing.
+void MainWindow::ShowCutNumberTemplate(std::string_view cutTemplate) {
+  if (previewing_) return;
+  txtCutNum_->setText(Q(cutTemplate));
+}
 
 void MainWindow::FocusSourceBox() { txtSource_->setFocus(); }
 
 void MainWindow::LockInputs(bool locked) {
   for (QWidget* w : std::initializer_list<QWidget*>{
-           cboFrom_,  chkKeepDates_, cmdDBase_,      cboTo_,      txtSource_,  cmdSource_,     txtDest_,
-           cmdDest_,  txtLog_,       cmdLog_,        txtCSVFile_, cmdCSVFile_, chkFileNaming_, cmdFilenaming_,
-           txtDBase_, chkCutRename_, chkFileRename_, chkAutoInc_, txtCutNum_,  chkGetFilename_}) {
+           cboFrom_,       chkKeepDates_, chkKeepChunks_, chkVerify_,     cmdDBase_, cboTo_,
+           txtSource_,     cmdSource_,    txtDest_,       cmdDest_,       txtLog_,   cmdLog_,
+           txtCSVFile_,    cmdCSVFile_,   chkFileNaming_, cmdFilenaming_, txtDBase_, chkCutRename_,
+           chkFileRename_, chkAutoInc_,   txtCutNum_,     chkGetFilename_}) {
     w->setEnabled(!locked);
   }
   // The setup button answers to its box, also after a run.
@@ -520,6 +640,30 @@ void MainWindow::OnFormatChosen() {
 void MainWindow::OnKeepDates(bool on) {
   options_.Job.KeepDates = on;
   Store("KeepDates", Bit(on));
+}
+
+// Checked keeps the chunks no system reads ("standard"), clear keeps none. "all" comes only from a
+// settings file: the box shows it checked, and its tip says what it keeps.
+void MainWindow::ShowKeepChunks(KeepChunks mode) {
+  chkKeepChunks_->setChecked(mode != KeepChunks::None);
+  chkKeepChunks_->setToolTip(
+      mode == KeepChunks::All
+          ? QStringLiteral("The settings file asks to keep all other chunks: every chunk of the source that "
+                           "the destination system does not write itself follows the audio, metadata chunks "
+                           "such as cart or LIST/INFO included. Clear to keep none.")
+          : QStringLiteral("Keep the source's chunks that no automation system reads (bext, iXML, cue "
+                           "points...) after the destination system's own. Clear to keep none."));
+}
+
+void MainWindow::OnKeepChunks(bool on) {
+  options_.Job.KeepChunkMode = on ? KeepChunks::Standard : KeepChunks::None;
+  ShowKeepChunks(options_.Job.KeepChunkMode);
+  Store("KeepChunks", KeepChunksName(options_.Job.KeepChunkMode));
+}
+
+void MainWindow::OnVerify(bool on) {
+  options_.Job.Verify = on;
+  Store("Verify", on ? "True" : "False");
 }
 
 void MainWindow::OnDatabaseEdited(const QString& text) {

@@ -11,6 +11,7 @@
 #include <QtWidgets/QMainWindow>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/program_options.h"
 #include "engine/user_interface.h"
@@ -26,6 +27,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace ticwell {
 class TicwellWidget;
@@ -56,6 +58,9 @@ class MainWindow final : public QMainWindow, public UserInterface {
   // The Click of the Convert button (also for the scheduler): starts a job, or asks the running
   // one to stop.
   void ClickConvert();
+  // The Preview button: the same job as Convert, but nothing is written; the list shows what each
+  // file would become.
+  void ClickPreview();
   bool JobRunning() const;
   // One tick of the schedule clock (Timer1's Timer event): the job of the schedule row that names
   // this minute and day starts, with the row's folders where it has them.
@@ -97,6 +102,25 @@ class MainWindow final : public QMainWindow, public UserInterface {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The columns of the file list.
+  enum FileColumn {
+    kColIndex,
+    kColFile,
+    kColResult,
+    kColDetails,
+    kColWarnings,
+    kColCut,
+    kColTitle,
+    kColArtist,
+    kColIntro,
+    kColSegue,
+    kColLength,
+    kColEnding,
+    kColStart,
+    kColEnd,
+    kColumns
+  };
+
   // ---- building ---------------------------------------------------------------------------------
   void BuildMenus();
   void BuildFrames();
@@ -121,6 +145,8 @@ class MainWindow final : public QMainWindow, public UserInterface {
   void OnBrowseLog();
   void OnFormatChosen();
   void OnKeepDates(bool on);
+  void OnKeepChunks(bool on);
+  void OnVerify(bool on);
   void OnDatabaseEdited(const QString& text);
   void OnBrowseDatabase();
   void OnRenameBox(RenameBox box, bool checked);
@@ -143,9 +169,14 @@ class MainWindow final : public QMainWindow, public UserInterface {
   void OnAbout();
   void OnHelpManual();
   void OnJobFinished();
+  void OnFileDetails(QTreeWidgetItem* item);
 
   // ---- helpers -----------------------------------------------------------------------------------
   void Store(std::string_view key, std::string_view value);
+  // Starts the job of Convert (or of Preview) with the window's options.
+  void StartJob(bool preview);
+  // The chunks box shows the keep-chunks choice: checked for "standard" and "all", with its tip.
+  void ShowKeepChunks(KeepChunks mode);
   // The folder browser: the chosen folder, or "CANCEL".
   QString BrowseForFolder(const QString& current);
   // Refills the source listing and its count for the chosen source system.
@@ -161,7 +192,9 @@ class MainWindow final : public QMainWindow, public UserInterface {
   bool exitAfterJob_ = false;  // a scripted run, or the person asked to exit during a run
   bool closing_ = false;       // the window goes: questions get their cautious answer
   QPointer<ScheduleDialog> schedule_;
-  ScheduleLatch latch_;  // one scheduled start per minute
+  ScheduleLatch latch_;              // one scheduled start per minute
+  bool previewing_ = false;          // the running job is a preview: it changes none of the window's options
+  std::vector<FileReport> reports_;  // the files of the last run, in the order they ended
 
   // Menus.
   QAction* mnuView_ = nullptr;
@@ -183,6 +216,7 @@ class MainWindow final : public QMainWindow, public UserInterface {
   QComboBox* cboFrom_ = nullptr;
   QComboBox* cboTo_ = nullptr;
   QCheckBox* chkKeepDates_ = nullptr;
+  QCheckBox* chkKeepChunks_ = nullptr;
   QLineEdit* txtDBase_ = nullptr;
   QPushButton* cmdDBase_ = nullptr;
   // "Rename From Auto Increment:"
@@ -204,9 +238,11 @@ class MainWindow final : public QMainWindow, public UserInterface {
   QPushButton* cmdSetNaming_ = nullptr;
   // No frame.
   QCheckBox* chkErrors_ = nullptr;
+  QCheckBox* chkVerify_ = nullptr;
   QLabel* lblVolume_ = nullptr;
   QLineEdit* txtVolume_ = nullptr;
   QPushButton* cmdSchedule_ = nullptr;
+  QPushButton* cmdPreview_ = nullptr;
   QPushButton* cmdProcess_ = nullptr;
   QLineEdit* txtWorking_ = nullptr;
   QProgressBar* progressBar_ = nullptr;

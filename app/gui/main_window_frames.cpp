@@ -8,6 +8,7 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -16,6 +17,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
 #include "engine/catalogue.h"
 #include "gui/main_window.h"
@@ -166,6 +168,7 @@ QGroupBox* MainWindow::BuildConversionFrame() {
   cboTo_ = FormatList(f, FormatList::To, "cboTo", "Select the convert TO format.");
   chkKeepDates_ = Named(new QCheckBox(QStringLiteral("&Keep Original Audio File Dates"), f), "chkKeepDates",
                         "Select to save the original file dates (created/modified).");
+  chkKeepChunks_ = Named(new QCheckBox(QStringLiteral("Keep &Other Chunks"), f), "chkKeepChunks");
   auto* lblDBase = Named(new QLabel(QStringLiteral("From Database:"), f), "lblDBase");
   txtDBase_ = Named(new QLineEdit(f), "txtDBase", "For ENCO only. Add the database path.");
   cmdDBase_ = BrowseButton(f, "cmdDBase", "Navigate and select the ENCO database.");
@@ -178,7 +181,12 @@ QGroupBox* MainWindow::BuildConversionFrame() {
   grid->addWidget(cboFrom_, 0, 1);
   grid->addWidget(lblTo, 0, 2, Qt::AlignRight);
   grid->addWidget(cboTo_, 0, 3, 1, 2);
-  grid->addWidget(chkKeepDates_, 1, 1, 1, 4);
+  auto* boxes = new QHBoxLayout;
+  boxes->addWidget(chkKeepDates_);
+  boxes->addSpacing(16);
+  boxes->addWidget(chkKeepChunks_);
+  boxes->addStretch(1);
+  grid->addLayout(boxes, 1, 1, 1, 4);
   grid->addWidget(lblDBase, 2, 0);
   grid->addWidget(txtDBase_, 2, 1, 1, 3);
   grid->addWidget(cmdDBase_, 2, 4);
@@ -274,12 +282,18 @@ QWidget* MainWindow::BuildRunPanel() {
   panel->setObjectName(QStringLiteral("fraRun"));
 
   chkErrors_ = Named(new QCheckBox(QStringLiteral("Error Stops OFF"), panel), "chkErrors");
+  chkVerify_ = Named(new QCheckBox(QStringLiteral("&Verify After Writing"), panel), "chkVerify",
+                     "Read each written file back as the destination system would, and compare it with "
+                     "what was meant to be written. A difference is reported with the file.");
   lblVolume_ = Named(new QLabel(QStringLiteral("&Level:"), panel), "lblVolume");
   txtVolume_ = Named(new QLineEdit(panel), "txtVolume", "A value between -32768 and 32767");
   txtVolume_->setMaximumWidth(txtVolume_->fontMetrics().horizontalAdvance(QStringLiteral("-0000000")) + 16);
   lblVolume_->setBuddy(txtVolume_);
   cmdSchedule_ = Named(new QPushButton(QStringLiteral("&Schedule"), panel), "cmdSchedule",
                        "Trigger a CONVERT PROCESS based on a time or day of week.");
+  cmdPreview_ = Named(new QPushButton(QStringLiteral("&Preview"), panel), "cmdPreview",
+                      "Run the conversion without writing anything: the list below shows what each file "
+                      "would become. No file, log line or setting is written.");
   cmdProcess_ = Named(new QPushButton(QStringLiteral("&Convert"), panel), "cmdProcess",
                       "Convert files based all the selections above.");
   // Wide enough for either caption, so the button does not jump when it turns into Abort.
@@ -308,10 +322,19 @@ QWidget* MainWindow::BuildRunPanel() {
     l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
   }
 
-  // What became of each file of the run, as it ends.
+  // What became of each file of the run, as it ends (or, after a preview, what it would become).
   lstFiles_ = Named(new QTreeWidget(panel), "lstFiles", "What became of each file of the last run.");
   lstFiles_->setHeaderLabels({QStringLiteral("#"), QStringLiteral("File"), QStringLiteral("Result"),
-                              QStringLiteral("Written as / why it failed")});
+                              QStringLiteral("Written as / why it failed"), QStringLiteral("Warnings"),
+                              QStringLiteral("Cut"), QStringLiteral("Title"), QStringLiteral("Artist"),
+                              QStringLiteral("Intro"), QStringLiteral("Segue"), QStringLiteral("Length"),
+                              QStringLiteral("Ending"), QStringLiteral("Start Date"),
+                              QStringLiteral("End Date")});
+  for (int c = 0; c < kColumns; ++c) {
+    lstFiles_->headerItem()->setToolTip(
+        c, QStringLiteral("Click a column's title to sort the list by it. Double-click a file for all it "
+                          "carries."));
+  }
   lstFiles_->setRootIsDecorated(false);
   lstFiles_->setUniformRowHeights(true);
   lstFiles_->setAlternatingRowColors(true);
@@ -319,10 +342,17 @@ QWidget* MainWindow::BuildRunPanel() {
   lstFiles_->setMinimumHeight(lstFiles_->fontMetrics().height() * 5);
   {
     const int em = lstFiles_->fontMetrics().averageCharWidth();
-    lstFiles_->setColumnWidth(0, em * 7);
-    lstFiles_->setColumnWidth(1, em * 40);
-    lstFiles_->setColumnWidth(2, em * 14);
+    // Room for the values, and never less than the column's title with the sort arrow beside it.
+    const int widths[kColumns] = {6, 24, 17, 24, 26, 12, 22, 18, 6, 6, 7, 7, 11, 11};
+    const QFontMetrics titles = lstFiles_->header()->fontMetrics();
+    for (int c = 0; c < kColumns; ++c) {
+      const int title = titles.horizontalAdvance(lstFiles_->headerItem()->text(c)) + em * 5;
+      lstFiles_->setColumnWidth(c, std::max(em * widths[c], title));
+    }
   }
+  // Sorted by a click on a column's title; it starts in the order the files ended.
+  lstFiles_->setSortingEnabled(true);
+  lstFiles_->sortByColumn(kColIndex, Qt::AscendingOrder);
 
   auto* hint = new QLabel(
       QStringLiteral("Hover over buttons, controls, fields, and section titles for help tips!"), panel);
@@ -336,11 +366,14 @@ QWidget* MainWindow::BuildRunPanel() {
 
   auto* actions = new QHBoxLayout;
   actions->addWidget(chkErrors_);
+  actions->addSpacing(16);
+  actions->addWidget(chkVerify_);
   actions->addSpacing(24);
   actions->addWidget(lblVolume_);
   actions->addWidget(txtVolume_);
   actions->addStretch(1);
   actions->addWidget(cmdSchedule_);
+  actions->addWidget(cmdPreview_);
   actions->addWidget(cmdProcess_);
 
   auto* grid = new QGridLayout;

@@ -1,5 +1,6 @@
 #include "gui/window_rules.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/results_log.h"
@@ -75,16 +76,164 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return out;
 }
 
+namespace {
+
+std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (const auto& p : parts) {
+    if (!out.empty()) out += separator;
+    out += p;
+  }
+  return out;
+}
+
+// The names a file was (or would be) written as: the destination, then its sidecars.
+std::vector<std::string> WrittenNames(const FileReport& report) {
+  if (!report.record.files.empty()) return report.record.files;
+  if (!report.destination.empty()) return {report.destination};
+  return {};
+}
+
+// A chunk list as the person reads it: "fmt " is "fmt".
+std::string ChunkList(const std::vector<std::string>& ids) {
+  std::vector<std::string> shown;
+  for (const auto& id : ids) {
+    std::string_view t = id;
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    shown.emplace_back(t);
+  }
+  return Joined(shown, ", ");
+}
+
+std::string EndingText(std::string_view ending) {
+  if (ending == "C") return "C (cold)";
+  if (ending == "F") return "F (fade)";
+  return std::string(ending);
+}
+
+bool HasRecord(const WrittenRecord& r) {
+  for (const std::string* v : {&r.cut, &r.title, &r.artist, &r.intro, &r.segue, &r.length, &r.ending,
+                               &r.startDate, &r.endDate, &r.userDef}) {
+    if (!v->empty()) return true;
+  }
+  return false;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
 FileLine DescribeFile(const FileReport& report) {
+  FileLine line;
+  line.warnings = Joined(report.warnings, "; ");
   switch (report.result) {
-    case FileReport::Result::Passed:
-      return {"ok", report.destination != report.name ? report.destination : std::string()};
+    case FileReport::Result::Passed: {
+      const auto names = WrittenNames(report);
+      // A file that keeps its own name and has nothing beside it needs no "written as"; a preview
+      // always tells what it would write.
+      if (report.preview || names.size() != 1 || names.front() != report.name)
+        line.details = Joined(names, ", ");
+      if (report.preview) {
+        line.result = "preview";
+        line.tone = report.warnings.empty() ? LineTone::Plain : LineTone::Warned;
+      } else if (report.warnings.empty()) {
+        line.result = "ok";
+        line.tone = LineTone::Good;
+      } else {
+        line.result = "ok with warnings";
+        line.tone = LineTone::Warned;
+      }
+      return line;
+    }
     case FileReport::Result::Failed:
-      return {"FAILED", report.reason};
+      line.result = "FAILED";
+      line.details = report.reason;
+      line.tone = LineTone::Failed;
+      return line;
     case FileReport::Result::Skipped:
       break;
   }
-  return {"not converted", "the job was stopped"};
+  line.result = "not converted";
+  line.details = "the job was stopped";
+  return line;
+}
+
+std::string RecordText(const FileReport& report) {
+  const FileLine line = DescribeFile(report);
+  std::string out;
+  const auto field = [&out](std::string_view label, std::string_view value) {
+    std::string padded = std::string(label) + ":";
+    padded.resize(std::max<std::size_t>(padded.size() + 1, 22), ' ');
+    out += padded + std::string(value) + "\n";
+  };
+  field("File", report.name);
+  field("Result", line.result);
+  const auto names = WrittenNames(report);
+  switch (report.result) {
+    case FileReport::Result::Passed:
+      if (!names.empty()) field(report.preview ? "Would be written as" : "Written as", Joined(names, ", "));
+      if (report.preview) out += "A preview: nothing was written.\n";
+      if (report.verified) out += "Read back after writing and found as meant.\n";
+      break;
+    case FileReport::Result::Failed:
+      field("Why it failed", report.reason);
+      break;
+    case FileReport::Result::Skipped:
+      out += "Not converted: the job was stopped before this file.\n";
+      break;
+  }
+  if (!report.warnings.empty()) {
+    out += "\nWarnings:\n";
+    for (const auto& w : report.warnings) out += "  - " + w + "\n";
+  }
+  const WrittenRecord& r = report.record;
+  if (HasRecord(r)) {
+    out += report.result != FileReport::Result::Passed ? "\nThe record as far as it got:\n"
+           : report.preview                            ? "\nWhat the destination would carry:\n"
+                                                       : "\nWhat the destination carries:\n";
+    field("Cut", r.cut);
+    field("Title", r.title);
+    field("Artist", r.artist);
+    field("Intro", r.intro);
+    field("Segue", r.segue);
+    field("Length", r.length);
+    field("Ending", EndingText(r.ending));
+    field("Start date", r.startDate);
+    field("End date", r.endDate);
+    field("User defined", r.userDef);
+  }
+  if (!r.sourceChunks.empty() || !r.destinationChunks.empty()) {
+    out += "\nChunks:\n";
+    if (!r.sourceChunks.empty()) field("Source", ChunkList(r.sourceChunks));
+    if (!r.destinationChunks.empty()) field("Destination", ChunkList(r.destinationChunks));
+  }
+  return out;
+}
+
+bool NaturalLess(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      // Two numbers: by their value, that is by their length once leading zeros are gone, then by
+      // their digits.
+      while (i < a.size() && a[i] == '0') ++i;
+      while (j < b.size() && b[j] == '0') ++j;
+      std::size_t ei = i, ej = j;
+      while (ei < a.size() && IsDigit(a[ei])) ++ei;
+      while (ej < b.size() && IsDigit(b[ej])) ++ej;
+      if (ei - i != ej - j) return ei - i < ej - j;
+      const int order = a.substr(i, ei - i).compare(b.substr(j, ej - j));
+      if (order != 0) return order < 0;
+      i = ei;
+      j = ej;
+      continue;
+    }
+    const char x = LowerAscii(a[i]), y = LowerAscii(b[j]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    ++i;
+    ++j;
+  }
+  return a.size() - i < b.size() - j;
 }
 
 std::vector<std::string_view> NamingFieldNames(NamingSide side) {

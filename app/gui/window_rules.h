@@ -48,12 +48,29 @@ struct CommandLine {
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// The line of the window's file list for one file: its result and what was written or why it failed.
+// How a line of the file list is coloured: a written file plainly good, one with warnings to be
+// looked at, a failure.
+enum class LineTone { Plain, Good, Warned, Failed };
+
+// The line of the window's file list for one file: its result ("ok", "ok with warnings", "FAILED",
+// "not converted", "preview"), what was written (or, in a preview, would be) or why it failed, and
+// its warnings joined by "; ".
 struct FileLine {
   std::string result;
   std::string details;
+  std::string warnings;
+  LineTone tone = LineTone::Plain;
 };
 FileLine DescribeFile(const FileReport& report);
+
+// Everything the window knows of one file, for its details dialog: the result, the files written,
+// the record's values, the warnings or the reason, and the chunk lists of source and destination.
+std::string RecordText(const FileReport& report);
+
+// The list's order when sorted by a column: runs of digits compare by their value ("9" before "10",
+// "3:12" before "10:05"), letters without regard to case. Neither is less for texts that only differ
+// in letter case or leading zeros.
+bool NaturalLess(std::string_view a, std::string_view b);
 
 // ---- the naming dialogs ----------------------------------------------------------------------
 

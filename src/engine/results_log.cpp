@@ -259,10 +259,10 @@ WrittenRecord DescribeRecord(const JobContext& ctx) {
   // The times as minutes and seconds whatever the log line shows.
   const LogLineValues v = LineValues(ctx, false);
   r.cut = v.cut;
+  r.intro = FormattedTime(s.Log.LogIntro, false);  // "0:08", as segue and length read
   r.title = Cp1252ToUtf8(CleanText(s.Cart.Title));
   r.artist = Cp1252ToUtf8(CleanText(s.Cart.Artist));
   r.userDef = v.userDef;
-  r.intro = v.intro;
   r.segue = v.segue;
   r.length = v.length;
   r.ending = v.ending;

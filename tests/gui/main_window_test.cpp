@@ -9,8 +9,10 @@
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
@@ -71,6 +73,7 @@ class MainWindowTest : public QObject {
   void eachOptionIsStoredAtOnceAndRestoredAtStartUp_data();
   void eachOptionIsStoredAtOnceAndRestoredAtStartUp();
   void startsWithoutSettingsAtThePlatformsDefaults();
+  void theChunksBoxShowsEveryStoredChoice();
   void renameSidesExcludeEachOther();
   void folderButtonsFollowTheBrowsersProtocol();
   void aWildcardDestinationMeansTheFirstSubfolder();
@@ -79,6 +82,8 @@ class MainWindowTest : public QObject {
   void theWindowWritesWhatTheCliWrites();
   void abortStopsAfterTheCurrentFileAndLocksUntilThen();
   void aLargeFileKeepsTheWindowAliveAndAbortWaitsForIt();
+  void aPreviewWritesNothingAndListsWhatEachFileWouldBecome();
+  void theFileListTellsEachResultAndSortsAsItReads();
   void closingAsksAndStoresTheTemplate();
   void aScriptedRunConvertsAndClosesWithoutAQuestion();
   void aScheduleRowStartsItsJobOnceInTheMinuteItNames();
@@ -121,6 +126,14 @@ void MainWindowTest::eachOptionIsStoredAtOnceAndRestoredAtStartUp_data() {
                               << "click"
                               << "KeepDates"
                               << "0";
+  QTest::newRow("keep other chunks") << "chkKeepChunks"
+                                     << "click"
+                                     << "KeepChunks"
+                                     << "none";
+  QTest::newRow("verify") << "chkVerify"
+                          << "click"
+                          << "Verify"
+                          << "True";
   QTest::newRow("database") << "txtDBase"
                             << "type:/srv/enco/cuts.dbf"
                             << "DBFFile"
@@ -217,6 +230,43 @@ void MainWindowTest::startsWithoutSettingsAtThePlatformsDefaults() {
   QVERIFY(w.ScheduleTimerEnabled());
   // The MediaTouch date form is written at start-up, which creates the settings file.
   QCOMPARE(b.Stored("MTdate"), std::string("yyyy/mm/dd"));
+}
+
+// Checked is "standard", clear is "none"; "all" (from a settings file, or the earlier on/off key)
+// shows checked and says so in the tip, until a click stores one of the box's own two.
+void MainWindowTest::theChunksBoxShowsEveryStoredChoice() {
+  struct Case {
+    const char* settings;
+    bool checked;
+    KeepChunks mode;
+  };
+  const Case cases[] = {
+      {"", true, KeepChunks::Standard},
+      {"KeepChunks=standard\r\n", true, KeepChunks::Standard},
+      {"KeepChunks=none\r\n", false, KeepChunks::None},
+      {"KeepChunks=All\r\n", true, KeepChunks::All},
+      {"KeepOtherChunks=True\r\n", true, KeepChunks::All},
+      {"KeepChunks=none\r\nKeepOtherChunks=True\r\n", false, KeepChunks::None},
+  };
+  for (const auto& c : cases) {
+    WindowBench b{std::string(c.settings)};
+    MainWindow& w = b.Open();
+    auto* box = b.Find<QCheckBox>("chkKeepChunks");
+    QVERIFY2(box->isChecked() == c.checked, c.settings);
+    QVERIFY2(w.Options().Job.KeepChunkMode == c.mode, c.settings);
+    QVERIFY2(box->toolTip().contains("all other chunks") == (c.mode == KeepChunks::All), c.settings);
+  }
+
+  WindowBench b(std::string("KeepChunks=all\r\n"));
+  MainWindow& w = b.Open();
+  auto* box = b.Find<QCheckBox>("chkKeepChunks");
+  box->click();
+  QCOMPARE(b.Stored("KeepChunks"), std::string("none"));
+  QVERIFY(w.Options().Job.KeepChunkMode == KeepChunks::None);
+  box->click();
+  QCOMPARE(b.Stored("KeepChunks"), std::string("standard"));
+  QVERIFY(w.Options().Job.KeepChunkMode == KeepChunks::Standard);
+  QVERIFY(!box->toolTip().contains("all other chunks"));
 }
 
 void MainWindowTest::renameSidesExcludeEachOther() {
@@ -523,6 +573,88 @@ void MainWindowTest::aLargeFileKeepsTheWindowAliveAndAbortWaitsForIt() {
   QVERIFY(!fs::exists(b.dir / "out" / "B_jingle.wav"));
 }
 
+// Every file of a folder tree with its size, modification time and bytes.
+std::map<std::string, std::string> TreeState(const fs::path& root) {
+  std::map<std::string, std::string> state;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    std::string what = e.is_directory() ? "folder" : "";
+    if (e.is_regular_file()) {
+      what = std::to_string(e.file_size()) + " " +
+             std::to_string(e.last_write_time().time_since_epoch().count()) + " " + ReadFileBytes(e.path());
+    }
+    state[PathText(fs::relative(e.path(), root))] = what;
+  }
+  return state;
+}
+
+// A preview runs the whole job and writes nothing: no destination, no log line, no FAILED copy, no
+// setting (the auto-increment template included), and the window keeps its own options. The list
+// shows what each file would become.
+void MainWindowTest::aPreviewWritesNothingAndListsWhatEachFileWouldBecome() {
+  airfoldex::test::TempDir dir;
+  MakeLibrary(dir / "lib");
+  fs::create_directories(dir / "out");
+  WriteFileBytes(dir / "out" / "OLD0001.wav", airfoldex::test::MakePcmWav("abcd"));
+  WriteFileBytes(dir / "run.log", "SUCCESS,OLD0001.wav,OLD0001.wav\r\n\r\n");
+  WindowBench b("Source=" + PathText(dir / "lib") + "\r\nDestination=" + PathText(dir / "out") +
+                "\r\nLog=" + PathText(dir / "run.log") +
+                "\r\nFormatFrom=6\r\nFormatTo=6\r\nErrorStops=1\r\nAutoIncrement=1\r\nAutoInc=NEW0001\r\n");
+  MainWindow& w = b.Open();
+  QTest::qWait(20);
+  const auto folders = TreeState(dir.path());
+  const std::string settings = ReadFileBytes(b.ini);
+
+  auto* preview = b.Find<QPushButton>("cmdPreview");
+  auto* convert = b.Find<QPushButton>("cmdProcess");
+  auto* list = b.Find<QTreeWidget>("lstFiles");
+  QStringList seen;
+  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, [&] {
+    seen << QString("%1 %2").arg(convert->text(), preview->isEnabled() ? "preview enabled" : "preview waits");
+  });
+  QSignalSpy ended(&w, &MainWindow::JobEnded);
+  preview->click();
+  QVERIFY(w.JobRunning());
+  QVERIFY(!preview->isEnabled());
+  QVERIFY(ended.wait(60000));
+
+  QCOMPARE(TreeState(dir.path()), folders);
+  QCOMPARE(ReadFileBytes(b.ini), settings);
+  QCOMPARE(seen.size(), 6);
+  QCOMPARE(seen.front(), QString("&Abort preview waits"));
+  QVERIFY(preview->isEnabled());
+  QCOMPARE(convert->text(), QString("&Convert"));
+  QCOMPARE(b.Find<QLineEdit>("txtCutNum")->text(), QString("NEW0001"));
+  QCOMPARE(b.Find<QLineEdit>("txtLog")->text(), QString::fromStdString(PathText(dir / "run.log")));
+
+  // Each file: "preview" with the names it would have, its record's values; the damaged one fails.
+  QCOMPARE(list->topLevelItemCount(), 6);
+  QStringList results;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) results << list->topLevelItem(i)->text(2);
+  QCOMPARE(results, (QStringList{"preview", "preview", "preview", "FAILED", "preview", "preview"}));
+  const QTreeWidgetItem* first = list->topLevelItem(0);
+  QVERIFY2(first->text(3).startsWith("NEW0001.wav"), qPrintable(first->text(3)));
+  QCOMPARE(first->text(5), QString("NEW0001"));
+  QCOMPARE(list->topLevelItem(3)->text(1), QString("KILL0007.wav"));
+  QVERIFY(!list->topLevelItem(3)->text(3).isEmpty());  // why it failed
+  const QTreeWidgetItem* music = list->findItems("MUS1001.wav", Qt::MatchExactly, 1).value(0);
+  QVERIFY(music);
+  QVERIFY(!music->text(6).isEmpty());  // the title the cart chunk gives
+
+  // A double-click shows the file's whole record in a dialog of its own.
+  QString shown;
+  b.prompts.onModal = [&](QDialog& d) {
+    if (auto* text = d.findChild<QPlainTextEdit*>("txtRecord")) shown = text->toPlainText();
+    return QDialog::Accepted;
+  };
+  list->scrollToItem(music);
+  const QPoint at = list->visualItemRect(music).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);  // a double-click starts with a press
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  QCOMPARE(b.prompts.modals, QStringList{"frmRecord"});
+  QVERIFY2(shown.contains("Would be written as:") && shown.contains(music->text(3)), qPrintable(shown));
+  QVERIFY2(shown.contains(music->text(6)), qPrintable(shown));
+}
+
 // ---- closing and scripted runs ------------------------------------------------------------------
 
 void MainWindowTest::closingAsksAndStoresTheTemplate() {
@@ -664,6 +796,144 @@ void MainWindowTest::theCommandLineIsReadAsTheProgramTakesIt() {
   }
 }
 
+// ---- the file list -------------------------------------------------------------------------------
+
+void MainWindowTest::theFileListTellsEachResultAndSortsAsItReads() {
+  using R = FileReport::Result;
+  struct Case {
+    const char* what;
+    R result;
+    bool preview;
+    std::vector<std::string> warnings;
+    std::vector<std::string> files;
+    FileLine line;
+  };
+  const std::vector<Case> cases = {
+      {"ok, own name", R::Passed, false, {}, {"a.wav"}, {"ok", "", "", LineTone::Good}},
+      {"ok, renamed with a sidecar",
+       R::Passed,
+       false,
+       {},
+       {"1001.wav", "1001.xml"},
+       {"ok", "1001.wav, 1001.xml", "", LineTone::Good}},
+      {"ok with warnings",
+       R::Passed,
+       false,
+       {"title cut to 64 characters", "bext not carried"},
+       {"a.wav"},
+       {"ok with warnings", "", "title cut to 64 characters; bext not carried", LineTone::Warned}},
+      {"preview names even its own name",
+       R::Passed,
+       true,
+       {},
+       {"a.wav"},
+       {"preview", "a.wav", "", LineTone::Plain}},
+      {"preview with warnings",
+       R::Passed,
+       true,
+       {"artist not carried"},
+       {"a.wav"},
+       {"preview", "a.wav", "artist not carried", LineTone::Warned}},
+      {"failed", R::Failed, false, {}, {}, {"FAILED", "Can't identify WAV file.", "", LineTone::Failed}},
+      {"stopped", R::Skipped, false, {}, {}, {"not converted", "the job was stopped", "", LineTone::Plain}},
+  };
+  for (const auto& c : cases) {
+    FileReport r;
+    r.name = "a.wav";
+    r.result = c.result;
+    r.preview = c.preview;
+    r.warnings = c.warnings;
+    r.record.files = c.files;
+    if (c.result == R::Failed) r.reason = "Can't identify WAV file.";
+    const FileLine line = DescribeFile(r);
+    QVERIFY2(line.result == c.line.result && line.details == c.line.details &&
+                 line.warnings == c.line.warnings && line.tone == c.line.tone,
+             c.what);
+  }
+
+  // The dialog's text: every value under its label, the warnings one a line, both chunk lists.
+  FileReport r;
+  r.name = "song.wav";
+  r.result = R::Passed;
+  r.verified = true;
+  r.warnings = {"title cut to 64 characters"};
+  r.record = {{"1001.wav", "1001.xml"},
+              "1001",
+              "Song",
+              "Band",
+              "0:08",
+              "3:02",
+              "3:12",
+              "F",
+              "2026/01/01",
+              "2026/12/31",
+              "rot A",
+              {"fmt ", "cart", "data", "bext"},
+              {"fmt ", "cart", "data"}};
+  const std::string text = RecordText(r);
+  for (const char* part :
+       {"Result:               ok with warnings\n", "Written as:           1001.wav, 1001.xml\n",
+        "Read back after writing", "  - title cut to 64 characters\n", "Cut:                  1001\n",
+        "Ending:               F (fade)\n", "End date:             2026/12/31\n",
+        "User defined:         rot A\n", "Source:               fmt, cart, data, bext\n",
+        "Destination:          fmt, cart, data\n"}) {
+    QVERIFY2(text.find(part) != std::string::npos,
+             qPrintable(QString::fromStdString(text + "\nlacks: " + part)));
+  }
+  FileReport failed;
+  failed.name = "bad.wav";
+  failed.result = R::Failed;
+  failed.reason = "Can't identify WAV file.";
+  const std::string failedText = RecordText(failed);
+  QVERIFY(failedText.find("Why it failed:        Can't identify WAV file.") != std::string::npos);
+  QVERIFY(failedText.find("Cut:") == std::string::npos);  // no record was made
+
+  // Sorted as a person reads: numbers by value, letters in any case.
+  const std::pair<const char*, const char*> less[] = {
+      {"9", "10"},
+      {"3:12", "10:05"},
+      {"0:08", "0:10"},
+      {"MUS2.wav", "mus10.wav"},
+      {"FAILED", "ok"},
+      {"ok", "ok with warnings"},
+      {"2026/01/31", "2026/12/01"},
+      {"", "a"},
+  };
+  for (const auto& [a, b] : less) {
+    QVERIFY2(NaturalLess(a, b) && !NaturalLess(b, a), qPrintable(QString("%1 < %2").arg(a, b)));
+  }
+  QVERIFY(!NaturalLess("MUS007", "mus7") && !NaturalLess("mus7", "MUS007"));
+
+  // On the window: a click on a column's title sorts by it, and the "#" column by number.
+  WindowBench b;
+  MainWindow& w = b.Open();
+  for (int i = 1; i <= 12; ++i) {
+    FileReport f;
+    f.index = i;
+    f.name = "CUT" + std::to_string(13 - i) + ".wav";
+    f.result = i == 5 ? R::Failed : R::Passed;
+    w.FileFinished(f);
+  }
+  auto* list = b.Find<QTreeWidget>("lstFiles");
+  QTest::qWait(20);
+  QCOMPARE(list->topLevelItem(11)->text(0), QString("12"));
+  QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {},
+                    QPoint(list->header()->sectionViewportPosition(1) + 5, list->header()->height() / 2));
+  QTest::qWait(20);
+  QCOMPARE(list->topLevelItem(0)->text(1), QString("CUT1.wav"));
+  QCOMPARE(list->topLevelItem(11)->text(1), QString("CUT12.wav"));
+  // A failed line is tinted; its report opens from its line wherever the sort put it.
+  QTreeWidgetItem* failedLine = list->findItems("FAILED", Qt::MatchExactly, 2).value(0);
+  QVERIFY(failedLine && failedLine->background(0).style() != Qt::NoBrush);
+  QString title;
+  b.prompts.onModal = [&](QDialog& d) {
+    title = d.windowTitle();
+    return QDialog::Accepted;
+  };
+  Q_EMIT list->itemDoubleClicked(failedLine, 0);
+  QCOMPARE(title, QString("File Details - CUT8.wav"));
+}
+
 // ---- menus, keyboard, layout ----------------------------------------------------------------------
 
 void MainWindowTest::logMenuViewsAndClearsTheLog() {
@@ -703,11 +973,11 @@ void MainWindowTest::theKeyboardFollowsTheFrames() {
 
   // Tab walks the frames top to bottom, the folders and formats first, then the renaming frames.
   const QStringList expected{
-      "txtSource",  "cmdSource",     "txtDest",        "cmdDest",    "txtLog",        "cmdLog",
-      "cboFrom",    "cboTo",         "chkKeepDates",   "txtDBase",   "cmdDBase",      "chkAutoInc",
-      "txtCutNum",  "cmdQuestion",   "txtCSVFile",     "cmdCSVFile", "chkFileRename", "chkCutRename",
-      "chkCutID",   "chkFileNaming", "chkGetFilename", "chkErrors",  "cmdSchedule",   "cmdProcess",
-      "txtWorking", "lstFiles"};
+      "txtSource",    "cmdSource",  "txtDest",       "cmdDest",        "txtLog",     "cmdLog",
+      "cboFrom",      "cboTo",      "chkKeepDates",  "chkKeepChunks",  "txtDBase",   "cmdDBase",
+      "chkAutoInc",   "txtCutNum",  "cmdQuestion",   "txtCSVFile",     "cmdCSVFile", "chkFileRename",
+      "chkCutRename", "chkCutID",   "chkFileNaming", "chkGetFilename", "chkErrors",  "chkVerify",
+      "cmdSchedule",  "cmdPreview", "cmdProcess",    "txtWorking",     "lstFiles"};
   QStringList order;
   QWidget* start = b.Find<QLineEdit>("txtSource");
   start->setFocus();

@@ -1,5 +1,5 @@
-// Saves pictures of the main window (idle at 1280x800 and at 1920x1080, during a run, after it)
-// and of every dialog, so a person can look at them: airfoldex_screenshots OUTPUT_FOLDER.
+// Saves pictures of the main window (idle at 1280x800 and at 1920x1080, during a run, after it,
+// after a preview) and of every dialog, so a person can look at them: airfoldex_screenshots OUTPUT_FOLDER.
 // Run on a real display server (scripts/screenshots uses xvfb-run); exits 1 when a picture could
 // not be made.
 
@@ -10,6 +10,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
 #include <cstdio>
 #include <filesystem>
 
@@ -127,6 +128,26 @@ int main(int argc, char** argv) {
   }
   Save(window, QStringLiteral("main-window-after-a-run"));
   prompts.onMessage = nullptr;
+
+  // A preview of the same job: the list tells what each file would become; nothing is written.
+  window.ClickPreview();
+  t.restart();
+  while (window.JobRunning() && t.elapsed() < 60000) QTest::qWait(20);
+  Save(window, QStringLiteral("main-window-after-a-preview"));
+  // The details of one file, as a double-click on its line opens them.
+  auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lstFiles"));
+  const auto lines = list->findItems(QStringLiteral("MUS1001.wav"), Qt::MatchExactly, 1);
+  if (lines.isEmpty()) {
+    std::fprintf(stderr, "the preview listed no MUS1001.wav\n");
+    ++g_failures;
+  } else {
+    prompts.onModal = [&](QDialog& d) {
+      SaveDialog(d, QStringLiteral("dialog-file-details"));
+      return int(QDialog::Accepted);
+    };
+    Q_EMIT list->itemDoubleClicked(lines.front(), 0);
+    prompts.onModal = nullptr;
+  }
 
   // Every dialog.
   {
