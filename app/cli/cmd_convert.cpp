@@ -43,7 +43,7 @@ constexpr OptionSpec kConvertOptions[] = {
     {"verify", 0, "", "read every written file back with the target's own reader and compare it"},
     {"json", 0, "", "print one JSON document: the job, then each file with its record"},
     {"yes", 'y', "", "answer questions Yes (create a missing destination folder, same system twice)"},
-    {"quiet", 'q', "", "print the summary only"},
+    {"quiet", 'q', "", "print no line for a file that converted cleanly: failures and warnings go to stderr"},
     {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},
 };
 
@@ -71,7 +71,7 @@ constexpr OptionSpec kScriptOptions[] = {
     {"keep-chunks", 0, "MODE", "standard (the default), all or none: the source chunks kept", true},
     {"verify", 0, "", "read every written file back and compare it"},
     {"yes", 'y', "", "answer questions Yes"},
-    {"quiet", 'q', "", "print the summary only"},
+    {"quiet", 'q', "", "print no line for a file that converted cleanly: failures and warnings go to stderr"},
     {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},
 };
 

@@ -364,7 +364,6 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
   if (from.plainWav && s.Flags.AirForceFound) FillAirRecordForDestination(ctx, destination);
   // Names of the source's own or the target's own (Arrakis: the cut number, the packed name).
   if (from.name && !from.name(ctx, destination)) return 0;
-  if (to.name && !to.name(ctx, destination)) return 0;
 
   // From here on a problem fails the file, as a failed write does.
   const auto fail = [&](const std::string& why) -> int16_t {
@@ -383,9 +382,14 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     if (from.rebuildsTimers) RebuildTimers(ctx);
     if (IsRivendellProducer(s.Cart) && from.plainWav && to.plainCart) RivendellUserDef(ctx);
     PrepareCartForWrite(s.Cart);
+    // Timers outside the audio go before the target builds anything from them (a scot chunk's
+    // intro, a packed name's times).
+    DropTimersOutsideTheAudio(ctx);
     NoteFieldsNotCarried(ctx);
     if (to.adjust) to.adjust(ctx);
-    DropTimersOutsideTheAudio(ctx);
+    // A name of the target's own is made from the record as the target carries it: after the
+    // adjustments that complete it (a title that only LIST/INFO held).
+    if (to.name && !to.name(ctx, destination)) return 0;
     if (to.before) chunks.before = to.before(ctx);
     if (to.after) chunks.after = to.after(ctx);
     if (to.sidecar) sidecar = to.sidecar(ctx);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/job.h"
+#include "engine/verify.h"
 #include "engine/warnings.h"
 #include "model/paths.h"
 #include "model/platform.h"
@@ -258,13 +259,19 @@ WrittenRecord DescribeRecord(const JobContext& ctx) {
   for (const auto& f : s.File.WrittenFiles) r.files.push_back(PathUtf8(f.filename()));
   // The times as minutes and seconds whatever the log line shows.
   const LogLineValues v = LineValues(ctx, false);
-  r.cut = v.cut;
+  // The cut the destination carries (the log falls back to the name where there is none).
+  r.cut = Cp1252ToUtf8(CleanText(s.Cart.CutID));
   r.intro = FormattedTime(s.Log.LogIntro, false);  // "0:08", as segue and length read
   r.title = Cp1252ToUtf8(CleanText(s.Cart.Title));
   r.artist = Cp1252ToUtf8(CleanText(s.Cart.Artist));
   r.userDef = v.userDef;
   r.segue = v.segue;
   r.length = v.length;
+  // A record without an end timer: the audio's own length.
+  if (ReadNumberPrefix(s.Log.LogLength) == 0 && s.Format.AvgBytesPerSec != 0) {
+    r.length = FormatMinSec(RoundHalfEven(static_cast<double>(s.Layout.AudioBytes) / s.Format.AvgBytesPerSec),
+                            false);
+  }
   r.ending = v.ending;
   r.startDate = Cp1252ToUtf8(CleanText(s.Cart.StartDate));
   r.endDate = Cp1252ToUtf8(CleanText(s.Cart.EndDate));
@@ -279,7 +286,9 @@ std::string SummaryDetails(const JobOutcome& outcome, const JobSettings& setting
     parts.push_back(std::to_string(outcome.Warned) + " of the passed files with warnings");
   }
   if (settings.Verify && !settings.DryRun) {
-    parts.push_back(std::to_string(outcome.Verified) + " read back and found as written");
+    parts.push_back(CanVerify(settings.ToCode)
+                        ? std::to_string(outcome.Verified) + " read back and found as written"
+                        : "the files of this target cannot be read back: not verified");
   }
   if (settings.DryRun) parts.push_back("Preview: nothing was written");
   return Joined(parts, "; ");

@@ -5,6 +5,7 @@
 
 #include "engine/verify.h"
 #include "model/ascii_text.h"
+#include "model/platform.h"
 #include "model/text_codec.h"
 
 namespace airfoldex {
@@ -158,6 +159,14 @@ void NoteFieldsNotCarried(JobContext& ctx) {
     // The audio carries its length; the timing notation is intro, segue and ending, each counted
     // on its own; the dates every default record gets are no value of the source.
     if (field == "length" || field == "user def") continue;
+    // An ending only a cart or scot chunk gives; the default record's is none of the source's.
+    if (field == "ending" && !ctx.session.Flags.CartFound && !ctx.session.CartChunk &&
+        !ctx.session.Flags.ScotFound)
+      continue;
+    // A target that names its item by the file name carries a cut that is the name.
+    if (field == "cut" && ToUpperAscii(CleanText(r.CutID)) ==
+                              ToUpperAscii(Utf8ToCp1252(PathUtf8(ctx.session.File.DestinationPath.stem()))))
+      continue;
     if (field == "start date" && CleanText(r.StartDate) == "01/01/2000") continue;
     if (field == "end date" && CleanText(r.EndDate) == "12/31/2037") continue;
     names.emplace_back(field);
@@ -186,8 +195,12 @@ void NoteLosses(JobContext& ctx, const std::vector<std::string>& destinationChun
 
 std::vector<std::string> FileWarnings(const Session& session) {
   std::vector<std::string> out;
+  // The chunk walk and the reading of the audio both tell of a data chunk cut short: said once.
+  const bool audioTold = std::any_of(session.FileDiagnostics.begin(), session.FileDiagnostics.end(),
+                                     [](const Diagnostic& d) { return d.code.starts_with("data-"); });
   for (const auto& d : session.FileDiagnostics) {
     if (!IsLoss(d)) continue;
+    if (audioTold && d.code == "chunk-clamped" && d.chunk == "data") continue;
     std::string text = d.text;
     const std::string chunk(TrimBlanks(d.chunk));
     if (!chunk.empty() && text.find(chunk) == std::string::npos) text = chunk + " chunk: " + text;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <map>
 
+#include "riff/bytes.h"
 #include "riff/cart.h"
 #include "support/job_bench.h"
 
@@ -133,6 +134,38 @@ int Convert(const fs::path& data, const std::string& from, const std::string& to
   const auto var##Read = test::SndfileCart(path);                                  \
   if (!var##Read) GTEST_SKIP() << "libsndfile (libsndfile1-dev) is not installed"; \
   const std::string& var = *var##Read
+
+// A broadcast WAV's bext chunk (description, originator, coding history) reaches a CART Chunk
+// destination as libsndfile reads it, and the audio as ffprobe reads it, with no option given.
+TEST(CliConvert, TheBextChunkIsKeptByDefaultAsOtherProgramsReadIt) {
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  bytes::Writer bext;
+  const auto at = bext.BeginChunk("bext");
+  bext.fixed("Morning drive open", 256);
+  bext.fixed("Studio B", 32);
+  bext.fixed("REF-0042", 32);
+  bext.fixed("2026-01-05", 10);
+  bext.fixed("06:00:00", 8);
+  bext.fixed("", 602 - 338);
+  bext.raw("A=PCM,F=44100,W=16,M=stereo\r\n");
+  bext.EndChunk(at);
+  WriteFileBytes(dir / "in" / "a.wav",
+                 test::MakeWavWithChunks(2, 44100, 16, bext.data(), test::PatternAudio(4 * 44100 * 2), ""));
+  ASSERT_EQ(Convert(data.path(), "wav", "cart-chunk", dir / "in", dir / "out"), 0);
+  if (test::HaveProgram("ffprobe")) {
+    std::string duration;
+    ASSERT_EQ(RunCommand("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 " +
+                             Quote(dir / "out" / "a.wav"),
+                         &duration),
+              0);
+    EXPECT_EQ(duration.substr(0, 3), "2.0") << duration;  // 88200 frames at 44.1 kHz
+  }
+  SNDFILE_CART_OR_SKIP(read, dir / "out" / "a.wav");
+  EXPECT_NE(read.find("bext_description=Morning drive open\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("bext_originator=Studio B\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("bext_coding_history=A=PCM,F=44100,W=16,M=stereo"), std::string::npos) << read;
+}
 
 TEST(CliConvert, WideOrbitScottInBothDirections) {
   TempDir data, dir;

@@ -62,10 +62,6 @@ struct KnownFault {
   const char* why;
 };
 constexpr KnownFault kKnownFaults[] = {
-    {code::kArrakis, code::kNone, "title: written", "read back \"\"",
-     "the packed name is made before the title is taken from LIST/INFO"},
-    {code::kArrakis, code::kNone, "artist: written", "read back \"\"",
-     "the packed name is made before the artist is taken from LIST/INFO"},
     {code::kMediaTouch, code::kMyriad, "segue: written", "read back \"0\"",
      "an intro dropped as past the audio leaves a cart chunk its reader takes for one without timers"},
     {code::kMediaTouch, code::kMyriad, "ending: written", "",
@@ -234,6 +230,45 @@ TEST(Verify, FieldsTheTargetDropsAreNamed) {
     bench.job.RunJob();
     EXPECT_EQ(notCarried, c.expected);
   }
+}
+
+// With the read-back on, a job reports each file it found as written, and fails one whose audio
+// does not match its source's (here the source changed under the copy, as a failing disk or
+// cable would show it): the file names what differs, its written files are gone, and the source
+// is copied into FAILED like any failed file's.
+TEST(Verify, AJobFailsAFileThatDoesNotReadBackAsWrittenAndRemovesIt) {
+  test::JobBench bench("CART", "RCS NextGen/Zetta");
+  bench.settings.ErrorStopsOff = true;
+  bench.settings.Verify = true;
+  fs::copy_file(kPairSources / "a-cart-rich.wav", bench.src() / "a.wav");
+  fs::copy_file(kPairSources / "a-cart-rich.wav", bench.src() / "b.wav");
+  bool flipped = false;
+  bench.ui.onYield = [&](int) {
+    // The last of a.wav's audio is copied: a sample of its source changes before the read-back.
+    if (flipped || bench.ui.filePercent != 100) return;
+    std::string bytes = ReadFileBytes(bench.src() / "a.wav");
+    const std::size_t sample = bytes.find("data") + 8 + 100;
+    bytes[sample] = static_cast<char>(bytes[sample] ^ 0x55);
+    WriteFileBytes(bench.src() / "a.wav", bytes);
+    flipped = true;
+  };
+  std::vector<FileReport> reports;
+  bench.ui.onFileFinished = [&](const FileReport& r) { reports.push_back(r); };
+  const JobOutcome outcome = bench.job.RunJob();
+  ASSERT_TRUE(flipped);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].result, FileReport::Result::Failed);
+  EXPECT_NE(reports[0].reason.find("audio: the destination's samples differ from the source's"),
+            std::string::npos)
+      << reports[0].reason;
+  EXPECT_FALSE(fs::exists(bench.dst() / "a.wav"));
+  EXPECT_FALSE(fs::exists(bench.dst() / "a.xml"));
+  EXPECT_TRUE(fs::exists(bench.src() / "FAILED" / "a.wav"));
+  EXPECT_EQ(reports[1].result, FileReport::Result::Passed);
+  EXPECT_TRUE(reports[1].verified);
+  EXPECT_EQ(outcome.Verified, 1);
+  EXPECT_NE(outcome.Details.find("1 read back and found as written"), std::string::npos) << outcome.Details;
+  EXPECT_NE(bench.LogText().find("FAILED,a.wav,a.wav,"), std::string::npos) << bench.LogText();
 }
 
 }  // namespace

@@ -39,7 +39,9 @@ class FakeUi final : public UserInterface {
     reports.push_back(report);
     if (onFileFinished) onFileFinished(report);
   }
-  void SetFileProgress(int, int) override {}
+  void SetFileProgress(int value, int maximum) override {
+    filePercent = maximum > 0 ? value * 100 / maximum : 0;
+  }
   void SetOverallProgress(int value, int) override { overall = value; }
   void YieldToUi() override {
     ++yields;
@@ -71,6 +73,7 @@ class FakeUi final : public UserInterface {
   std::vector<std::string> statuses;
   int overall = -1;
   int yields = 0;
+  int filePercent = 0;  // the current file's progress as last shown
   std::function<void(int)> onYield;
   std::function<void(const FileReport&)> onFileFinished;
   std::vector<bool> locks;

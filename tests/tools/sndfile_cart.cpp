@@ -1,6 +1,7 @@
-// Prints the cart chunk of a WAV file as libsndfile reads it, one "field=value" line per field
-// (texts up to their first NUL, the timers as "timer<n>=<id>:<value>"). An independent reader for
-// the tests: it shares no code with the program. Exit 1 when the file has no cart chunk.
+// Prints the cart chunk (and the bext chunk, where there is one) of a WAV file as libsndfile reads it, one
+// "field=value" line per field (texts up to their first NUL, the timers as "timer<n>=<id>:<value>"). An
+// independent reader for the tests: it shares no code with the program. Exit 1 when the file has no cart
+// chunk.
 #include <sndfile.h>
 
 #include <cstdio>
@@ -26,6 +27,16 @@ int main(int argc, char** argv) {
   if (!f) {
     std::fprintf(stderr, "%s\n", sf_strerror(NULL));
     return 2;
+  }
+  // The bext chunk first, where the file has one ("bext_" lines).
+  SF_BROADCAST_INFO bext;
+  std::memset(&bext, 0, sizeof bext);
+  if (sf_command(f, SFC_GET_BROADCAST_INFO, &bext, sizeof bext) == SF_TRUE) {
+    text("bext_description", bext.description, sizeof bext.description);
+    text("bext_originator", bext.originator, sizeof bext.originator);
+    text("bext_coding_history", bext.coding_history,
+         bext.coding_history_size < sizeof bext.coding_history ? bext.coding_history_size
+                                                               : sizeof bext.coding_history);
   }
   SF_CART_INFO cart;
   std::memset(&cart, 0, sizeof cart);
