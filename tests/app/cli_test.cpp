@@ -218,9 +218,23 @@ TEST(Cli, OneLinePerFileTheLogPathAndOneSummary) {
   EXPECT_EQ(err.find("Job Completed!"), std::string::npos) << err;
   EXPECT_EQ(err.find("Can't identify"), std::string::npos) << "no box with ErrorStops=1: " << err;
 
+  // Quiet silences what went well, never a failure: its line goes to stderr.
   auto r = RunCli(data, base + Args{"-q"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Job Completed! Files Passed: 1 Failures: 1\n");
+  EXPECT_NE(
+      r.err.find(
+          "c.wav: FAILED: Can't identify WAV file. (the file does not start with a RIFF WAVE header)\n"),
+      std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("b.wav"), std::string::npos) << r.err;
+  // Nor a warning: a file that passed with warnings gets its line on stderr too.
+  WriteFileBytes(src / "d.wav",
+                 test::MakeWavWithChunks(1, 8000, 16, test::MakeListInfo({{"ICMT", "a note"}}), "abcd", ""));
+  r = RunCli(data, base + Args{"-q", "--keep-chunks=none"});
+  EXPECT_NE(r.err.find("d.wav: ok, 1 warning: source chunks not carried: LIST/INFO\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "Job Completed! Files Passed: 2 Failures: 1\n1 of the passed files with warnings\n");
   r = RunCli(data, base + Args{"--verbose"});
   EXPECT_NE(r.out.find("c.wav: FAILED: Can't identify WAV file. (the file does not start with a RIFF WAVE "
                        "header)\n  note: not-riff: the file does not start with a RIFF WAVE header\n"),
