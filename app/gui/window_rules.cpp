@@ -78,15 +78,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (const auto& p : parts) {
-    if (!out.empty()) out += separator;
-    out += p;
-  }
-  return out;
-}
-
 // The names a file was (or would be) written as: the destination, then its sidecars.
 std::vector<std::string> WrittenNames(const FileReport& report) {
   if (!report.record.files.empty()) return report.record.files;
@@ -102,7 +93,7 @@ std::string ChunkList(const std::vector<std::string>& ids) {
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
     shown.emplace_back(t);
   }
-  return Joined(shown, ", ");
+  return JoinTexts(shown, ", ");
 }
 
 std::string EndingText(std::string_view ending) {
@@ -125,14 +116,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 FileLine DescribeFile(const FileReport& report) {
   FileLine line;
-  line.warnings = Joined(report.warnings, "; ");
+  line.warnings = JoinTexts(report.warnings, "; ");
   switch (report.result) {
     case FileReport::Result::Passed: {
       const auto names = WrittenNames(report);
       // A file that keeps its own name and has nothing beside it needs no "written as"; a preview
       // always tells what it would write.
       if (report.preview || names.size() != 1 || names.front() != report.name)
-        line.details = Joined(names, ", ");
+        line.details = JoinTexts(names, ", ");
       if (report.preview) {
         line.result = "preview";
         line.tone = report.warnings.empty() ? LineTone::Plain : LineTone::Warned;
@@ -171,7 +162,8 @@ std::string RecordText(const FileReport& report) {
   const auto names = WrittenNames(report);
   switch (report.result) {
     case FileReport::Result::Passed:
-      if (!names.empty()) field(report.preview ? "Would be written as" : "Written as", Joined(names, ", "));
+      if (!names.empty())
+        field(report.preview ? "Would be written as" : "Written as", JoinTexts(names, ", "));
       if (report.preview) out += "A preview: nothing was written.\n";
       if (report.verified) out += "Read back after writing and found as meant.\n";
       break;

@@ -10,6 +10,7 @@
 #include "engine/job.h"
 #include "engine/verify.h"
 #include "engine/warnings.h"
+#include "model/ascii_text.h"
 #include "model/paths.h"
 #include "model/platform.h"
 #include "model/text_codec.h"
@@ -122,8 +123,9 @@ std::string LogField(std::string_view utf8) {
   return out;
 }
 
-// A file name keeps its commas: it is quoted the way spreadsheets do, so a CSV reader gives back the
-// same name. Bytes of a name that are not UTF-8 are taken as Windows-1252 characters.
+// A file name (and the warnings field) keeps its commas: it is quoted the way spreadsheets do, so a
+// CSV reader gives back the same text. Bytes that are not UTF-8 are taken as Windows-1252
+// characters; control characters become spaces.
 std::string LogName(std::string_view name) {
   std::string out;
   for (const char c : ValidUtf8(name)) {
@@ -213,27 +215,6 @@ LogLineValues LineValues(const JobContext& ctx, bool success) {
   return v;
 }
 
-// A free text as one CSV field: control characters become spaces, and a text with a comma or a
-// quote is quoted the way spreadsheets do.
-std::string CsvText(std::string_view text) {
-  std::string out;
-  for (const char c : ValidUtf8(text)) {
-    const auto b = static_cast<unsigned char>(c);
-    out.push_back(b < 0x20 || b == 0x7F ? ' ' : c);
-  }
-  if (out.find_first_of(",\"") == std::string::npos) return out;
-  return "\"" + ReplaceAll(std::move(out), "\"", "\"\"") + "\"";
-}
-
-std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (const auto& p : parts) {
-    if (!out.empty()) out += separator;
-    out += p;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string FailureReasonOf(const Session& s) {
@@ -250,7 +231,7 @@ std::string BuildOutcomeLine(const JobContext& ctx, bool success) {
   if (!success) why.insert(why.begin(), FailureReasonOf(ctx.session));
   return std::string(success ? "SUCCESS," : "FAILED,") + v.dest + "," + v.src + "," + v.cut + "," + v.title +
          "," + v.artist + "," + v.userDef + "," + v.intro + "," + v.segue + "," + v.length + "," + v.ending +
-         "," + GeneralDateText(ctx.clock.Now()) + "," + CsvText(Joined(why, "; "));
+         "," + GeneralDateText(ctx.clock.Now()) + "," + LogName(JoinTexts(why, "; "));
 }
 
 WrittenRecord DescribeRecord(const JobContext& ctx) {
@@ -291,7 +272,7 @@ std::string SummaryDetails(const JobOutcome& outcome, const JobSettings& setting
                         : "the files of this target cannot be read back: not verified");
   }
   if (settings.DryRun) parts.push_back("Preview: nothing was written");
-  return Joined(parts, "; ");
+  return JoinTexts(parts, "; ");
 }
 
 bool LogOutcome(JobContext& ctx, bool success, ResultsLog& log) {

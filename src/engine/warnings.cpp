@@ -7,6 +7,7 @@
 #include "model/ascii_text.h"
 #include "model/platform.h"
 #include "model/text_codec.h"
+#include "riff/bytes.h"
 
 namespace airfoldex {
 
@@ -99,12 +100,6 @@ void NoteScotLosses(JobContext& ctx) {
   check("artist", CleanText(s.Cart.Artist), CleanText(s.Scot.Artist), s.Scot.Artist.bytes.size());
 }
 
-std::string Joined(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const auto& p : parts) out += (out.empty() ? "" : ", ") + p;
-  return out;
-}
-
 }  // namespace
 
 bool IsLoss(const Diagnostic& d) {
@@ -122,10 +117,7 @@ std::vector<std::string> ChunkKinds(std::string_view rendered) {
   for (std::size_t at = 0; at + 8 <= rendered.size();) {
     ChunkInfo c;
     c.id = std::string(rendered.substr(at, 4));
-    const uint32_t size = static_cast<unsigned char>(rendered[at + 4]) |
-                          static_cast<uint32_t>(static_cast<unsigned char>(rendered[at + 5])) << 8 |
-                          static_cast<uint32_t>(static_cast<unsigned char>(rendered[at + 6])) << 16 |
-                          static_cast<uint32_t>(static_cast<unsigned char>(rendered[at + 7])) << 24;
+    const uint32_t size = bytes::le32(rendered.data() + at + 4);
     if (c.id == "LIST" && size >= 4 && rendered.size() - at >= 12)
       c.listType = std::string(rendered.substr(at + 8, 4));
     kinds.push_back(ChunkKind(c));
@@ -172,7 +164,7 @@ void NoteFieldsNotCarried(JobContext& ctx) {
     names.emplace_back(field);
   }
   if (names.empty()) return;
-  ctx.Note("not-carried", "not carried by " + ctx.settings.ToText + ": " + Joined(names));
+  ctx.Note("not-carried", "not carried by " + ctx.settings.ToText + ": " + JoinTexts(names, ", "));
 }
 
 void NoteLosses(JobContext& ctx, const std::vector<std::string>& destinationChunks) {
@@ -181,15 +173,14 @@ void NoteLosses(JobContext& ctx, const std::vector<std::string>& destinationChun
   // The source's chunks that reach the destination neither as the target's own nor kept.
   std::vector<std::string> dropped;
   for (const auto& c : ctx.session.Layout.Chunks) {
-    static constexpr std::string_view kContainer[] = {"fmt ", "data", "fact", "JUNK", "junk", "PAD ", "FLLR"};
-    if (std::find(std::begin(kContainer), std::end(kContainer), c.id) != std::end(kContainer)) continue;
+    if (IsContainerChunk(c)) continue;
     const std::string kind = ChunkKind(c);
     if (std::find(destinationChunks.begin(), destinationChunks.end(), kind) != destinationChunks.end())
       continue;
     if (std::find(dropped.begin(), dropped.end(), kind) == dropped.end()) dropped.push_back(kind);
   }
   if (!dropped.empty()) {
-    ctx.Note("chunks-not-carried", "source chunks not carried: " + Joined(dropped));
+    ctx.Note("chunks-not-carried", "source chunks not carried: " + JoinTexts(dropped, ", "));
   }
 }
 

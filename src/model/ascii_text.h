@@ -24,6 +24,9 @@ std::string_view TrimBlanks(std::string_view text);
 // Replaces every occurrence of `from` in `text` by `to`.
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
 
+// The parts one after another with `separator` between them.
+std::string JoinTexts(const std::vector<std::string>& parts, std::string_view separator);
+
 // The parts between separators: "a/b//c" -> "a", "b", "", "c"; an empty text is one empty part.
 std::vector<std::string> SplitText(std::string_view text, char separator);
 

@@ -601,6 +601,8 @@ Copied CopyRange(AudioSource& source, uint64_t offset, uint64_t length, TempOutp
 }
 
 // The container's own chunks and padding: never carried over as they stand.
+}  // namespace
+
 bool IsContainerChunk(const ChunkInfo& c) {
   static constexpr std::string_view kContainer[] = {"fmt ", "data", "fact", "JUNK", "junk", "PAD ", "FLLR"};
   for (const auto id : kContainer) {
@@ -608,8 +610,6 @@ bool IsContainerChunk(const ChunkInfo& c) {
   }
   return false;
 }
-
-}  // namespace
 
 std::vector<ChunkInfo> WalkChunks(const SourceFile& file, bool* wellFormed, Diagnostics* diag) {
   if (!file.open()) {

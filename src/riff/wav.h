@@ -68,6 +68,10 @@ struct TargetChunks {
   std::vector<ChunkInfo> keptFromSource;
 };
 
+// Whether a chunk belongs to the container itself (fmt, data, fact) or is padding (JUNK, PAD,
+// FLLR): every destination has its own.
+bool IsContainerChunk(const ChunkInfo& chunk);
+
 // The chunks of a source that the destination does not get otherwise: neither the container's own
 // (fmt, data, fact) nor padding, nor a chunk of the kind the target writes itself (`written`: the
 // target's rendered chunks; a LIST chunk counts with its list type). Chunks that run past the end
