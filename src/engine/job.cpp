@@ -557,6 +557,7 @@ void Job::VerifyWritten() {
   for (std::size_t i = 0; i < findings.size(); ++i) reason += (i ? "; " : "") + findings[i];
   std::error_code ec;
   for (const auto& f : s.File.WrittenFiles) fs::remove(f, ec);
+  s.File.WrittenFiles.clear();
   reason += " (the written files were removed)";
   for (const auto& f : findings) ctx_.Note("verify", f);
   s.File.FailureReason = reason;

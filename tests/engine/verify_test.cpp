@@ -263,6 +263,7 @@ TEST(Verify, AJobFailsAFileThatDoesNotReadBackAsWrittenAndRemovesIt) {
       << reports[0].reason;
   EXPECT_FALSE(fs::exists(bench.dst() / "a.wav"));
   EXPECT_FALSE(fs::exists(bench.dst() / "a.xml"));
+  EXPECT_TRUE(reports[0].record.files.empty());  // nothing is left of what was written
   EXPECT_TRUE(fs::exists(bench.src() / "FAILED" / "a.wav"));
   EXPECT_EQ(reports[1].result, FileReport::Result::Passed);
   EXPECT_TRUE(reports[1].verified);
