@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
+#include "model/text_codec.h"
+
 namespace airfoldex::cli {
 
 std::string JsonString(std::string_view utf8) {
   std::string out = "\"";
-  for (const unsigned char c : utf8) {
+  // Bytes of a name that are not UTF-8 are taken as Windows-1252 characters, as the log takes them.
+  for (const unsigned char c : ValidUtf8(utf8)) {
     switch (c) {
       case '"':
         out += "\\\"";

@@ -343,6 +343,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
   // A target that keeps its metadata beside the audio only writes that file.
   if (!to.writesAudio) {
     if (!to.sidecar) return -1;
+    NoteFieldsNotCarried(ctx);
     const SidecarFile file = to.sidecar(ctx);
     if (NameTaken(ctx, file.path)) return 0;
     s.File.WrittenFiles = {file.path};

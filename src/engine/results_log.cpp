@@ -112,7 +112,8 @@ std::string FormattedTime(std::string_view value, bool introStyle) {
 }
 
 // One line per file, always: a control character (CR, LF, tab, junk from a damaged field) becomes a
-// space, and the commas that separate the columns are taken out of the texts.
+// space, and the commas that separate the columns are taken out of the texts. A text with a quote
+// is quoted the way spreadsheets do, so that a CSV reader takes it for one field.
 std::string LogField(std::string_view utf8) {
   std::string out;
   for (const char c : utf8) {
@@ -120,7 +121,8 @@ std::string LogField(std::string_view utf8) {
     if (c == ',') continue;
     out.push_back(b < 0x20 || b == 0x7F ? ' ' : c);
   }
-  return out;
+  if (out.find('"') == std::string::npos) return out;
+  return "\"" + ReplaceAll(std::move(out), "\"", "\"\"") + "\"";
 }
 
 // A file name (and the warnings field) keeps its commas: it is quoted the way spreadsheets do, so a

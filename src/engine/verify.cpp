@@ -22,6 +22,7 @@
 #include "riff/staged_file.h"
 #include "riff/wav.h"
 #include "sidecars/daf_header.h"
+#include "sidecars/packed_name.h"
 
 namespace airfoldex {
 
@@ -44,6 +45,9 @@ struct Carried {
   Kind kind;
   double tolerance = 0;   // Time: how far apart two values may be and still be the same value
   std::size_t width = 0;  // Text: the width of the target's field
+  // The destination carries the field for the system that imports it, but the reader here does
+  // not take it back: it is not compared.
+  bool readBack = true;
 };
 
 // What a target keeps of the segue.
@@ -79,14 +83,16 @@ constexpr std::array kCartFields{kCut,    kTitle,     kArtist,  kIntro,    kSegu
                                  kEnding, kStartDate, kEndDate, kCategory, kUserDef};
 
 // The scot chunk: 43 bytes of title, 34 of artist, the intro in whole seconds, the segue in tenths,
-// the end in seconds and the ending letter. Its reader names the item after the file, and takes
-// none of the chunk's dates.
+// the length as minutes and seconds and the ending letter. Its reader names the item after the
+// file, and takes none of the chunk's dates, which the chunk holds for the system that imports it.
 constexpr std::array kScotFields{Carried{"title", Kind::Text, 0, 43},
                                  Carried{"artist", Kind::Text, 0, 34},
                                  kIntro,
                                  kSegue,
-                                 kLength,
-                                 kEnding};
+                                 Carried{"length", Kind::Time, 1.0},
+                                 kEnding,
+                                 Carried{"start date", Kind::Date, 0, 0, false},
+                                 Carried{"end date", Kind::Date, 0, 0, false}};
 
 // ENCO: a cart chunk, read without a database (a file with a cart chunk is never looked up).
 constexpr std::array kEncoFields = kCartFields;
@@ -101,8 +107,14 @@ constexpr std::array kZettaFields{kTitle, kArtist, Carried{"intro", Kind::Time, 
 // Arrakis/NextKast: everything comes from the packed name; the cart chunk is not read. The name
 // keeps the intro and the outro (length less segue) in whole seconds; the length read back is the
 // audio's; the type letter stands in for the category and decides the end date.
-constexpr std::array kArrakisFields{
-    kCut, kTitle, kArtist, Carried{"intro", Kind::Time, 0.5}, Carried{"segue", Kind::Time, 1.0}, kStartDate};
+// The end date is in the name too, but its reader keeps it only for some types and years.
+constexpr std::array kArrakisFields{kCut,
+                                    kTitle,
+                                    kArtist,
+                                    Carried{"intro", Kind::Time, 0.5},
+                                    Carried{"segue", Kind::Time, 1.0},
+                                    kStartDate,
+                                    Carried{"end date", Kind::Date, 0, 0, false}};
 
 // AudioVault: the av10 chunk over a default record: texts, intro in seconds and the ending.
 constexpr std::array kAudioVaultFields{kCut, kTitle, kArtist, kCategory, kIntro, kEnding};
@@ -115,16 +127,10 @@ constexpr std::array kMediaTouchFields{kCut,    kTitle,     kArtist,  kIntro,   
 
 // BSI/Simian: the reader rebuilds the record from LIST/INFO. The intro is kept in whole seconds, the
 // segue as its length before the segue end; the timing notation is made anew, and the length is
-// the audio's.
-constexpr std::array kBsiFields{kCut,
-                                kTitle,
-                                kArtist,
-                                Carried{"intro", Kind::Time, 0.5},
-                                Carried{"segue", Kind::Time, 0.5},
-                                kEnding,
-                                kStartDate,
-                                kEndDate,
-                                kCategory};
+// the audio's. The list holds no start date, and its reader gives every item the default dates.
+constexpr std::array kBsiFields{
+    kCut,    kTitle,   kArtist, Carried{"intro", Kind::Time, 0.5}, Carried{"segue", Kind::Time, 0.5},
+    kEnding, kCategory};
 
 // Myriad: a cart chunk, which its reader keeps over the mediaItem sidecar. That reader takes the
 // chunk's intro timer for tenths of the intro, which the chunk written here does not hold: the
@@ -148,6 +154,7 @@ struct TargetRow {
   MeantFrom meant = MeantFrom::Record;
   SegueRule segue = SegueRule::Start;
   bool underscoresAsSpaces = false;  // the reader takes "_" in a title or artist for a space
+  bool packedTexts = false;          // the texts are parts of a packed file name
 };
 
 constexpr TargetRow kRows[] = {
@@ -157,7 +164,7 @@ constexpr TargetRow kRows[] = {
     {code::kWideOrbitScott, true, kScotFields, MeantFrom::ScotChunk},
     {code::kEnco, true, kEncoFields},
     {code::kNextGenZetta, true, kZettaFields},
-    {code::kArrakis, true, kArrakisFields},
+    {code::kArrakis, true, kArrakisFields, MeantFrom::Record, SegueRule::Start, false, true},
     {code::kPlayItLive, true, kCartFields},
     {code::kAudioVault, true, kAudioVaultFields},
     {code::kMediaTouch, true, kMediaTouchFields},
@@ -252,10 +259,15 @@ std::string Unscored(std::string text) {
 
 Value ValueOf(const RecordView& v, const TargetRow& row, std::string_view name) {
   const CartRecord& r = v.record;
-  if (name == "cut") return {CleanText(r.CutID)};
-  if (name == "title") return {row.underscoresAsSpaces ? Unscored(CleanText(r.Title)) : CleanText(r.Title)};
-  if (name == "artist")
-    return {row.underscoresAsSpaces ? Unscored(CleanText(r.Artist)) : CleanText(r.Artist)};
+  // A text as the target holds it: a packed name's part (without the characters a name cannot
+  // hold; the warnings tell), a list's text whose "_" reads as a space.
+  const auto text = [&row](const auto& field) {
+    if (row.packedTexts) return PackedNamePart(field.view());
+    return row.underscoresAsSpaces ? Unscored(CleanText(field)) : CleanText(field);
+  };
+  if (name == "cut") return {row.packedTexts ? PackedNamePart(r.CutID.view()) : CleanText(r.CutID)};
+  if (name == "title") return {text(r.Title)};
+  if (name == "artist") return {text(r.Artist)};
   if (name == "category") return {CleanText(r.Category)};
   if (name == "user def") return {CleanText(r.UserDef)};
   if (name == "start date") return {CleanText(r.StartDate)};
@@ -443,6 +455,7 @@ std::vector<std::string> Verify(JobContext& ctx, const fs::path& written) {
                         found.Layout.AudioBytes};
 
   for (const Carried& field : row->fields) {
+    if (!field.readBack) continue;
     // A value the record does not hold was not written: what the reader fills in there is its own.
     if (!HoldsValue(meant, *row, field.name)) continue;
     const Value want = ValueOf(meant, *row, field.name);

@@ -8,6 +8,7 @@
 #include "model/platform.h"
 #include "model/text_codec.h"
 #include "riff/bytes.h"
+#include "sidecars/packed_name.h"
 
 namespace airfoldex {
 
@@ -100,6 +101,22 @@ void NoteScotLosses(JobContext& ctx) {
   check("artist", CleanText(s.Cart.Artist), CleanText(s.Scot.Artist), s.Scot.Artist.bytes.size());
 }
 
+// A packed name holds no colon, no control character, and no "/", "\\" or "+" (they become "_"):
+// its texts lose them.
+void NotePackedNameLosses(JobContext& ctx) {
+  const auto& r = ctx.session.Cart;
+  const auto check = [&](std::string_view field, const auto& value) {
+    const std::string meant = CleanText(value);
+    const std::string carried = PackedNamePart(value.view());
+    if (meant.empty() || meant == carried) return;
+    ctx.Note("text-cut", std::string(field) + ": \"" + Cp1252ToUtf8(meant) + "\" is carried as \"" +
+                             Cp1252ToUtf8(carried) + "\" (a packed name holds no : / \\ +)");
+  };
+  check("cut", r.CutID);
+  check("title", r.Title);
+  check("artist", r.Artist);
+}
+
 }  // namespace
 
 bool IsLoss(const Diagnostic& d) {
@@ -170,6 +187,7 @@ void NoteFieldsNotCarried(JobContext& ctx) {
 void NoteLosses(JobContext& ctx, const std::vector<std::string>& destinationChunks) {
   NoteTextLosses(ctx);
   if (ctx.target().scot) NoteScotLosses(ctx);
+  if (ctx.target().name) NotePackedNameLosses(ctx);
   // The source's chunks that reach the destination neither as the target's own nor kept.
   std::vector<std::string> dropped;
   for (const auto& c : ctx.session.Layout.Chunks) {

@@ -143,6 +143,8 @@ std::string EncodePackedName(const CartRecord& record, const WaveFormat& format,
          Replaced(std::string(audioLengthText), ":", '_') + "_0+.wav";
 }
 
+std::string PackedNamePart(std::string_view text) { return NamePart(text); }
+
 std::string SafeFileNamePart(std::string_view text) {
   std::string out = Replaced(std::string(text), std::string_view("/\\\0", 3), '_');
   std::replace_if(out.begin(), out.end(), ForbiddenInFileName, '_');

@@ -57,6 +57,10 @@ bool ApplyPackedName(const PackedNameParts& parts, CartRecord& record, const Wav
 std::string EncodePackedName(const CartRecord& record, const WaveFormat& format, TimerReadRules rules,
                              std::string_view audioLengthText);
 
+// A text of the record as a packed name holds it: without its colons and control characters,
+// "/", "\", "+" and the characters Windows refuses in a name made "_".
+std::string PackedNamePart(std::string_view text);
+
 // A text as one file name's part: "/", "\" and NUL become "_", and "." or ".." become "_" or "__".
 // For a decoded cut number that names the destination.
 std::string SafeFileNamePart(std::string_view text);

@@ -45,6 +45,10 @@ TEST(Preview, ADryRunWritesNothingAndTellsWhatEachFileWouldBecome) {
     fs::copy_file(e.path(), in / e.path().filename());
   }
   fs::copy_file(kFixtures / "enco" / "cuts.dbf", dir / "cuts.dbf");
+#ifndef _WIN32
+  // A name that is no UTF-8 (Latin-1 bytes) and one with a quote: the JSON stays JSON.
+  fs::copy_file(kFixtures / "pairs" / "source" / "b-plain.wav", in / "latin\xE9\xFF \"q\".wav");
+#endif
   WriteFileBytes(out / "older.wav", "an earlier export");
   WriteFileBytes(dir / "log.txt", "an earlier log line\r\n");
   // Auto-increment: a preview counts the numbers up and stores none of them.
@@ -91,10 +95,11 @@ TEST(Preview, ADryRunWritesNothingAndTellsWhatEachFileWouldBecome) {
     if (test::HaveProgram("python3")) {
       const fs::path doc = dir.path().parent_path() / (dir.path().filename().string() + ".json");
       WriteFileBytes(doc, json.out);
-      EXPECT_EQ(test::RunCommand("python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
-                                 "assert d['files'] and all('record' in f for f in d['files'])\" " +
-                                 PathText(doc)),
-                0)
+      EXPECT_EQ(
+          test::RunCommand("python3 -c \"import json,sys; d=json.load(open(sys.argv[1], encoding='utf-8')); "
+                           "assert d['files'] and all('record' in f for f in d['files'])\" " +
+                           PathText(doc)),
+          0)
           << json.out;
       fs::remove(doc);
     }

@@ -115,8 +115,11 @@ TEST(ResultsLog, RegressionOneFileIsOneLineOfThirteenColumns) {
   const std::string failed = BuildOutcomeLine(h.ctx, false);
   EXPECT_EQ(failed.substr(failed.find("PM,") + 3),
             "\"Can't identify WAV file.; cart chunk: claims 2147483647 bytes, \"\"only\"\" 100\"");
-  const auto fields = SplitCsvLine(failed);
+  // A text that holds a quote stays one field for a CSV reader.
+  SetFixedTextNulPadded(h.session.Cart.Artist, "\"Weird Al\" Yankovic");
+  const auto fields = SplitCsvLine(BuildOutcomeLine(h.ctx, false));
   ASSERT_EQ(fields.size(), 13u);
+  EXPECT_EQ(fields[5], "\"Weird Al\" Yankovic");
   EXPECT_EQ(fields[12], "Can't identify WAV file.; cart chunk: claims 2147483647 bytes, \"only\" 100");
 }
 

@@ -9,7 +9,9 @@
 #include <map>
 #include <sstream>
 
+#include "model/ascii_text.h"
 #include "riff/bytes.h"
+#include "riff/cart.h"
 #include "support/job_bench.h"
 
 namespace airfoldex {
@@ -103,6 +105,54 @@ TEST(Verify, EveryPairThatRoundTripsReadsBackAsWritten) {
   for (std::size_t i = 0; i < std::size(kKnownFaults); ++i) {
     EXPECT_GT(faultSeen[i], 0) << "no longer seen, remove it from the list: " << kKnownFaults[i].why;
   }
+}
+
+// A cart item with real dates, a title with a colon and a slash, and audio that is not a whole
+// number of seconds reads back as written into every target: the fields a target keeps for the
+// system that imports it but its reader here does not take (a scot chunk's dates), the length a
+// scot chunk keeps in whole seconds, the characters a packed name cannot hold (a warning says
+// so), are not mismatches.
+TEST(Verify, DatesOddLengthsAndNameCharactersReadBackEverywhere) {
+  CartRecord r;
+  SetFixedText(r.ChunkId, "cart");
+  SetFixedText(r.Version, "0101");
+  SetFixedTextNulPadded(r.Title, "5: Sound Opinions, 11/8/2013");
+  SetFixedTextNulPadded(r.Artist, "WBEZ");
+  SetFixedTextNulPadded(r.CutID, "SO0415");
+  SetFixedTextNulPadded(r.StartDate, "2011/04/14");
+  SetFixedTextNulPadded(r.EndDate, "2031/04/14");
+  SetFixedTextNulPadded(r.UserDef, ":01/0:04/F");
+  const char* ids[] = {"INT ", "AUDs", "AUDe", "SEGs", "SEGe"};
+  const int32_t frames[] = {8000, 0, 47920, 32000, 47920};  // 5.99 s at 8 kHz
+  for (int i = 0; i < 5; ++i) {
+    SetFixedText(r.PostTimers[i].Id, ids[i]);
+    r.PostTimers[i].Value = frames[i];
+  }
+  const std::string wav =
+      test::MakeWavWithChunks(1, 8000, 16, RenderCartChunk(r), test::PatternAudio(47920 * 2), "");
+  std::ostringstream failures;
+  for (const auto& to : Entries(FormatList::To)) {
+    if (!CanVerify(to.code)) continue;
+    test::JobBench bench("CART", to.text);
+    bench.settings.ErrorStopsOff = true;
+    bench.settings.Verify = true;
+    std::vector<FileReport> reports;
+    bench.ui.onFileFinished = [&](const FileReport& report) { reports.push_back(report); };
+    bench.Run("SO0415.wav", wav);
+    for (const auto& report : reports) {
+      if (report.result != FileReport::Result::Passed || !report.verified)
+        failures << to.text << ": " << report.reason << "\n";
+      if (to.code == code::kArrakis) {
+        EXPECT_NE(
+            JoinTexts(report.warnings, "; ")
+                .find(
+                    "title: \"5: Sound Opinions, 11/8/2013\" is carried as \"5 Sound Opinions, 11_8_2013\""),
+            std::string::npos)
+            << JoinTexts(report.warnings, "; ");
+      }
+    }
+  }
+  EXPECT_EQ(failures.str(), "");
 }
 
 // Replaces the last place where `was` stands in a file by `now` (of the same length).
@@ -215,7 +265,8 @@ TEST(Verify, FieldsTheTargetDropsAreNamed) {
       {"WAV/PCM",
        {"cut", "title", "artist", "intro", "segue", "length", "ending", "start date", "end date", "category",
         "user def"}},
-      {"WideOrbit/Scott", {"cut", "start date", "end date", "category", "user def"}},
+      // The scot chunk holds the dates for the system that imports it.
+      {"WideOrbit/Scott", {"cut", "category", "user def"}},
       {"Generate Report Only", {}},
   };
   for (const auto& c : cases) {
