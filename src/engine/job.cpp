@@ -535,7 +535,10 @@ void Job::ConvertFile(int index) {
   s.Source.reset();  // the file is done with: nothing holds it open between files or after the job
   report.result = s.File.FileResult ? FileReport::Result::Passed : FileReport::Result::Failed;
   report.destination = PathUtf8(s.File.DestinationPath.filename());
-  if (!s.File.FileResult) report.reason = FailureReasonOf(s);
+  if (!s.File.FileResult) {
+    report.reason = FailureReasonOf(s);
+    s.File.WrittenFiles.clear();  // a failed write leaves nothing under the names it was to take
+  }
   report.warnings = FileWarnings(s);
   report.preview = settings.DryRun;
   report.verified = s.File.Verified;
