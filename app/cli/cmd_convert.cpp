@@ -239,12 +239,15 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
     const std::string& why = !result.Started                              ? result.Refusal
                              : outcome.end == JobOutcome::End::NotStarted ? outcome.Message
                                                                           : outcome.Refusal;
+    std::string line = ReplaceAll(ReplaceAll(ReplaceAll(why, "\r\n", " "), "\r", " "), "\n", " ");
     if (outcome.Declined && why == "Destination folder does not exist.") {
-      std::printf("Destination folder does not exist: %s (--yes creates it)\n",
-                  job.DestinationFolder.c_str());
+      line = "Destination folder does not exist: " + job.DestinationFolder + " (--yes creates it)";
+    }
+    // One line, or for --json a document a script can read as well.
+    if (request.json) {
+      std::printf("{\"refused\":%s}\n", JsonString(line).c_str());
     } else {
-      // One line: a message box's line breaks become spaces.
-      std::printf("%s\n", ReplaceAll(ReplaceAll(ReplaceAll(why, "\r\n", " "), "\r", " "), "\n", " ").c_str());
+      std::printf("%s\n", line.c_str());
     }
     return kExitRefused;
   }

@@ -119,6 +119,14 @@ TEST(Preview, ADryRunWritesNothingAndTellsWhatEachFileWouldBecome) {
     }
   }
   EXPECT_EQ(Snapshot(dir.path()), before);
+
+  // A refused request is a document too.
+  const auto refused =
+      test::RunCli({"convert", "--from", "cart", "--to", "zetta", "--source", PathText(in), "--dest",
+                    PathText(dir / "missing"), "--log", PathText(dir / "log.txt"), "--json"},
+                   options);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out.rfind("{\"refused\":\"Destination folder does not exist: ", 0), 0u) << refused.out;
 }
 
 }  // namespace
