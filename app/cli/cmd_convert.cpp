@@ -35,8 +35,8 @@ constexpr OptionSpec kConvertOptions[] = {
     {"database", 0, "FILE",
      "the ENCO database (.dbf) an \"ENCO\" source takes its metadata from (default: DBFFile)"},
     {"keep-chunks", 0, "MODE",
-     "which source chunks the target does not write itself follow the audio: standard (the default:\n"
-     "      those no system reads, such as bext, iXML, cue), all, or none; alone it means all",
+     "source chunks kept after the audio: standard (default: those no system reads, bext, iXML ...), all, "
+     "none",
      true},
     {"dry-run", 'n', "",
      "a preview: what each file would become, and nothing written (no file, no log line)"},
@@ -60,9 +60,11 @@ constexpr CommandSpec kConvert{
     "Other options come from that file, else from Airfoldex.INI in the data folder; a conversion\n"
     "never writes them back.\n"
     "\n"
-    "Prints one line per file (a failure with its reason), the results log's path, and the summary\n"
-    "as the last line. Exit status: 0 no file failed, 1 a file failed or the log could not be\n"
-    "written, 2 the request was refused, 130 stopped by Ctrl-C (after the current file).",
+    "Prints one line per file: ok, ok with its warnings (what the destination lacks that the source\n"
+    "had, or what was repaired), or FAILED with its reason; then the results log's path and the\n"
+    "summary, with a second line counting the files with warnings and those read back. Exit status:\n"
+    "0 no file failed, 1 a file failed or the log could not be written, 2 the request was refused,\n"
+    "130 stopped by Ctrl-C (after the current file).",
     "  airfoldex-cli convert --from cart --to playitlive --source ./export --dest ./import --yes",
 };
 
