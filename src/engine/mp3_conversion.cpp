@@ -31,10 +31,15 @@ namespace {
 // MP3 files of 2 GiB and more are refused.
 constexpr uint64_t kMp3SizeLimit = uint64_t{1} << 31;
 
-// The destination's name without ".mp3", ".wav" (in either case) and the folder.
+// The destination's name without ".mp3" and ".wav" (in any letter case: ".Mp3" too) and the folder.
 std::string CutIdOf(const fs::path& destination) {
   std::string name = PathUtf8(destination.filename());
-  for (const char* ext : {".mp3", ".MP3", ".wav", ".WAV"}) name = ReplaceAll(std::move(name), ext, "");
+  for (const std::string_view ext : {".mp3", ".wav"}) {
+    for (std::size_t at = ToLowerAscii(name).find(ext); at != std::string::npos;
+         at = ToLowerAscii(name).find(ext, at)) {
+      name.erase(at, ext.size());
+    }
+  }
   return name;
 }
 

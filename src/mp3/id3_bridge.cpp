@@ -19,14 +19,16 @@ std::string Right(std::string_view text, std::size_t n) {
   return std::string(text.substr(text.size() > n ? text.size() - n : 0));
 }
 
-// A year as the tag gives it, when it is one: digits only ("2004"). A damaged frame's bytes are none.
+}  // namespace
+
 std::string YearOf(std::string_view text) {
   const std::string year = CleanText(text);
-  if (year.empty() || year.find_first_not_of("0123456789") != std::string::npos) return {};
-  return year;
+  const std::size_t digits = std::min(year.find_first_not_of("0123456789"), year.size());
+  if (digits == year.size()) return year;
+  // A recording time ("2005-03-01", "2005 remaster") gives its leading year.
+  if (digits >= 4) return year.substr(0, 4);
+  return {};
 }
-
-}  // namespace
 
 std::string StripUtf16Marker(std::string_view text) {
   if (text.size() >= 3 && text.substr(0, 3) == "\x01\xFF\xFE") text.remove_prefix(3);

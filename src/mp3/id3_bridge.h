@@ -34,6 +34,10 @@ Id3SourceValues ReadMp3Id3Values(const SourceFile& mp3);
 // The TXXX frames found in the first 1,024 bytes of a file (read as 8-bit text).
 void ScanTxxxFrames(std::string_view head, Id3SourceValues& values);
 
+// The year of a tag's year or recording-time text: the text when it is all digits ("2004"), the
+// leading year of a date ("2005-03-01" gives "2005"); nothing for other texts (a damaged frame).
+std::string YearOf(std::string_view text);
+
 // A text that still starts with the bytes 1, 255, 254 (a UTF-16 byte-order mark behind an encoding
 // byte) loses them; the result is cleaned.
 std::string StripUtf16Marker(std::string_view text);

@@ -110,7 +110,9 @@ std::string RenderMediaItem(const CartRecord& record, const MediaItemInputs& in)
   };
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
-  if (out.size() % 2 != 0) out.push_back('\0');
+  // Its readers take a document of even length; a line break (not a NUL, which no XML reader
+  // accepts) evens an odd one.
+  if (out.size() % 2 != 0) out.push_back('\n');
   return out;
 }
 

@@ -135,6 +135,26 @@ int Convert(const fs::path& data, const std::string& from, const std::string& to
   if (!var##Read) GTEST_SKIP() << "libsndfile (libsndfile1-dev) is not installed"; \
   const std::string& var = *var##Read
 
+// An MP3 whose extension is in mixed case gives its cut number without it, and a WAV of its name;
+// under a packed name, the log names the file as it was written.
+TEST(CliConvert, AnMp3GivesItsCutWithoutTheExtensionAndIsLoggedAsWritten) {
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  fs::copy_file(fs::path(AIRFOLDEX_TEST_FIXTURES) / "pairs" / "source" / "q-song.mp3",
+                dir / "in" / "Jingle.Mp3");
+  ASSERT_EQ(Convert(data.path(), "mp3", "cart-chunk", dir / "in", dir / "out"), 0);
+  EXPECT_EQ(test::FolderNames(dir / "out"), std::vector<std::string>{"Jingle.wav"});
+  // Into Arrakis the WAV takes its packed name, and the log names the file that is there.
+  ASSERT_EQ(Convert(data.path(), "mp3", "arrakis", dir / "in", dir / "packed"), 0);
+  const auto names = test::FolderNames(dir / "packed");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(names[0].starts_with("Jingle+")) << names[0];
+  const std::string log = ReadFileBytes(dir / "log.txt");
+  EXPECT_NE(log.find("SUCCESS," + names[0] + ",Jingle.Mp3,"), std::string::npos) << log;
+  SNDFILE_CART_OR_SKIP(cart, dir / "out" / "Jingle.wav");
+  EXPECT_NE(cart.find("cut_id=Jingle\n"), std::string::npos) << cart;
+}
+
 // A broadcast WAV's bext chunk (description, originator, coding history) reaches a CART Chunk
 // destination as libsndfile reads it, and the audio as ffprobe reads it, with no option given.
 TEST(CliConvert, TheBextChunkIsKeptByDefaultAsOtherProgramsReadIt) {

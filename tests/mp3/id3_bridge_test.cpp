@@ -68,6 +68,21 @@ TEST(Id3Bridge, TxxxFramesOfTheFirstKilobyte) {
   EXPECT_EQ(StripUtf16Marker("\xFF\xFEHello"), "\xFF\xFEHello");
 }
 
+TEST(Id3Bridge, TheYearOfATag) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2004", "2004"},
+      {" 1997 ", "1997"},
+      {"2005-03-01", "2005"},
+      {"2005-03-01T10:00", "2005"},
+      {"2011 (remaster)", "2011"},
+      {"05-03", ""},
+      {"c. 1960", ""},
+      {"", ""},
+      {"\xFF\xFE", ""},
+  };
+  for (const auto& [text, year] : cases) EXPECT_EQ(YearOf(text), year) << text;
+}
+
 TEST(Id3Bridge, TheTagsOfRealFiles) {
   struct Case {
     const char* file;

@@ -218,8 +218,18 @@ TEST(MediaItem, TimesDatesAndTheDocument) {
   for (const std::string& title : {std::string("Rock & Roll"), std::string("Rock & Rolls")}) {
     SetFixedTextNulPadded(r.Title, title);
     const std::string doc = RenderMediaItem(r, in);
-    EXPECT_EQ(doc.size() % 2, 0u);  // an odd document gets one NUL
-    EXPECT_EQ(doc.back() == '\0', (doc.size() - 1) % 2 == 1 && doc.find('\0') == doc.size() - 1);
+    // Even in length, and well-formed: an odd document ends with a line break, never a NUL.
+    EXPECT_EQ(doc.size() % 2, 0u);
+    EXPECT_EQ(doc.find('\0'), std::string::npos);
+    EXPECT_TRUE(doc.ends_with("</mediaItem>") || doc.ends_with("</mediaItem>\n"));
+    if (!test::kWindows && std::filesystem::exists("/usr/bin/python3")) {
+      test::TempDir dir;
+      test::WriteFileBytes(dir / "m.xml", doc);
+      EXPECT_EQ(test::RunCommand("/usr/bin/python3 -c \"import xml.etree.ElementTree as E; E.parse('" +
+                                 (dir / "m.xml").string() + "')\" 2>/dev/null"),
+                0)
+          << title;
+    }
     EXPECT_NE(doc.find("<end>00:03:05.0000000</end></mediaLength>"), std::string::npos);
     EXPECT_NE(doc.find("<totalLength>00:03:05.0000000</totalLength>"), std::string::npos);
     EXPECT_NE(doc.find("<created>2020-01-02T06:00:00.00Z</created>"), std::string::npos);
