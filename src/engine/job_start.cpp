@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/results_log.h"
+#include "model/ascii_text.h"
 #include "model/paths.h"
 #include "model/platform.h"
 
@@ -27,12 +28,15 @@ StartResult JobStarter::OnConvertClick(int fromPosition, int toPosition) {
   StartResult result;
   settings_.AudioVault11Mode = false;
 
-  // The log folder must exist; a log path without a folder means the current folder.
+  // The log is a file in a folder that exists; a log path without a folder means the current
+  // folder. An empty box, one of blanks only, or a folder is no log: nothing is created for it.
   const std::string logFolder = LogFolderPart(settings_.LogPath);
   std::error_code ec;
   const bool hasFolder = logFolder.empty() || logFolder == "/" ||
                          fs::is_directory(UserPath(logFolder.empty() ? "." : logFolder), ec);
-  if (!hasFolder) {
+  const bool isFileName =
+      !TrimBlanks(settings_.LogPath).empty() && !fs::is_directory(UserPath(settings_.LogPath), ec);
+  if (!hasFolder || !isFileName) {
     Refuse(result, "Log path incorrect", "Please enter a correct 'Results Log' path and filename.",
            MessageButtons::Ok);
     return result;

@@ -55,6 +55,16 @@ TEST(JobStart, EachRefusalShowsItsMessageAndStartsNothing) {
        [](StartHarness& h) { h.settings.LogPath = (h.dir / "nope" / "log.txt").string(); }, "CART", "WAV/PCM",
        "Log path incorrect", "Please enter a correct 'Results Log' path and filename.", MessageButtons::Ok,
        false},
+      // No log at all, blanks only, a folder: refused alike, and nothing is created.
+      {"log box empty", [](StartHarness& h) { h.settings.LogPath.clear(); }, "CART", "WAV/PCM",
+       "Log path incorrect", "Please enter a correct 'Results Log' path and filename.", MessageButtons::Ok,
+       false},
+      {"log box blanks", [](StartHarness& h) { h.settings.LogPath = "   "; }, "CART", "WAV/PCM",
+       "Log path incorrect", "Please enter a correct 'Results Log' path and filename.", MessageButtons::Ok,
+       false},
+      {"log path a folder", [](StartHarness& h) { h.settings.LogPath = (h.dir / "dst").string(); }, "CART",
+       "WAV/PCM", "Log path incorrect", "Please enter a correct 'Results Log' path and filename.",
+       MessageButtons::Ok, false},
       {"no FROM", [](StartHarness&) {}, "none", "WAV/PCM", "Missing FROM format.",
        "You must pick a FROM format.", MessageButtons::Ok, true},
       {"no TO", [](StartHarness&) {}, "CART", "none", "Missing TO format.", "You must pick a TO format.",
@@ -97,6 +107,7 @@ TEST(JobStart, EachRefusalShowsItsMessageAndStartsNothing) {
     EXPECT_EQ(fs::exists(h.dir / "log.txt") && ReadFileBytes(h.dir / "log.txt") == "\r\n", c.emptyLogLine)
         << c.name;
     EXPECT_EQ(h.starter.Caption(), "&Convert") << c.name;
+    EXPECT_FALSE(fs::exists("   ")) << c.name;  // no file named by the blanks in the working folder
   }
 }
 
