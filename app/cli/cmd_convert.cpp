@@ -58,7 +58,8 @@ constexpr CommandSpec kConvert{
     "its text (\"CART Chunk\"), in any letter case. --from, --to, --source and --dest are required\n"
     "unless the file named by --settings holds them (FormatFrom, FormatTo, Source, Destination).\n"
     "Other options come from that file, else from Airfoldex.INI in the data folder; a conversion\n"
-    "never writes them back.\n"
+    "never writes them back, except the next auto-increment number (AutoInc), so that the next\n"
+    "run goes on counting.\n"
     "\n"
     "Prints one line per file: ok, ok with its warnings (what the destination lacks that the source\n"
     "had, or what was repaired), or FAILED with its reason; then the results log's path and the\n"
@@ -166,7 +167,10 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
   if (scripted) {
     store.UseScript(dataFolder, request.scriptName);
   } else {
+    // A conversion leaves the options as it found them; only the auto-increment number goes on,
+    // in the file the template came from, so that the next run does not repeat cut numbers.
     store.SetReadOnly(true);
+    store.KeepWriting(kSettingsSection, "AutoInc");
   }
   // What a settings or script file holds may stand in for the four required options; the data
   // folder's own settings never do, they are whatever an earlier run left.

@@ -22,7 +22,7 @@ std::string SettingsFiles::Read(std::string_view section, std::string_view key, 
 }
 
 void SettingsFiles::Write(std::string_view section, std::string_view key, std::string_view value) {
-  if (readOnly_) return;
+  if (readOnly_ && !(section == writableSection_ && key == writableKey_ && !key.empty())) return;
   const fs::path& path = writesToScript_ ? scriptFile_ : settingsFile_;
   if (!WriteIniValue(path, section, key, value)) {
     std::error_code ec;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "settings/settings_store.h"
 
@@ -22,6 +23,12 @@ class SettingsFiles final : public SettingsStore {
   // A run that must leave the settings as it found them (a command-line conversion): writes are
   // dropped.
   void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+  // One key a read-only store still writes: a counter rather than an option (the next
+  // auto-increment number, so that the next run goes on counting instead of repeating numbers).
+  void KeepWriting(std::string_view section, std::string_view key) {
+    writableSection_ = section;
+    writableKey_ = key;
+  }
 
   // The folder whose "MACRO.txt" the macro reads go to.
   void SetMacroFolder(std::filesystem::path folder) override { macroFolder_ = std::move(folder); }
@@ -45,6 +52,7 @@ class SettingsFiles final : public SettingsStore {
   std::filesystem::path macroFolder_;
   bool writeFailedOnExisting_ = false;
   bool readOnly_ = false;
+  std::string writableSection_, writableKey_;
 };
 
 }  // namespace airfoldex

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include "model/ascii_text.h"
 #include "riff/bytes.h"
 #include "riff/wav.h"
 #include "support/test_support.h"
@@ -481,6 +482,51 @@ TEST(Cli, ASettingsFileMayHoldTheRequestAndIsNeverWritten) {
   EXPECT_NE(r.err.find("[WARNING!] Can't identify WAV file."), std::string::npos) << r.err;  // ErrorStops=0
   EXPECT_NE(ReadFileBytes(dir / "from-ini.txt").find("FAILED,bad.wav"), std::string::npos);
   EXPECT_EQ(ReadFileBytes(ini), settings);
+}
+
+// Auto-increment numbers go on from run to run: the next number is stored where the template came
+// from (the --settings file, else the data folder's settings), and no other key is written.
+TEST(Cli, AutoIncrementNumbersGoOnFromRunToRun) {
+  TempDir data, dir;
+  fs::create_directory(dir / "in");
+  WriteFileBytes(dir / "in" / "a.wav", test::MakePcmWav("abcd"));
+  WriteFileBytes(dir / "in" / "b.wav", test::MakePcmWav("abcd"));
+  const auto run = [&](const std::string& out, Args more) {
+    Args args = {"convert",
+                 "--from",
+                 "cart",
+                 "--to",
+                 "cart-chunk",
+                 "--source",
+                 PathText(dir / "in"),
+                 "--log",
+                 PathText(dir / "log.txt"),
+                 "--yes",
+                 "--dest",
+                 PathText(dir / out)};
+    return RunCli(data, args + more);
+  };
+  const fs::path ini = dir / "nightly.ini";
+  const std::string settings = "[Settings]\r\nAutoIncrement=1\r\nAutoInc=MUS0001\r\n";
+  WriteFileBytes(ini, settings);
+  ASSERT_EQ(run("one", {"--settings", PathText(ini)}).status, 0);
+  ASSERT_EQ(run("two", {"--settings", PathText(ini)}).status, 0);
+  EXPECT_EQ(test::FolderNames(dir / "one"), (std::vector<std::string>{"MUS0001.wav", "MUS0002.wav"}));
+  EXPECT_EQ(test::FolderNames(dir / "two"), (std::vector<std::string>{"MUS0003.wav", "MUS0004.wav"}));
+  EXPECT_EQ(ReadFileBytes(ini), "[Settings]\r\nAutoIncrement=1\r\nAutoInc=MUS0005\r\n");
+  // A preview counts nothing on.
+  ASSERT_EQ(run("three", {"--settings", PathText(ini), "--dry-run"}).status, 0);
+  EXPECT_EQ(ReadFileBytes(ini), "[Settings]\r\nAutoIncrement=1\r\nAutoInc=MUS0005\r\n");
+  // Without --settings, the data folder's settings hold the template and get the next number only.
+  const fs::path windowIni = data.path() / "Airfoldex.INI";
+  std::string text = ReadFileBytes(fs::path(Cli()).parent_path() / "Airfoldex.INI");  // the template
+  ASSERT_NE(text.find("AutoInc=\r\n"), std::string::npos);
+  text = ReplaceAll(ReplaceAll(text, "AutoIncrement=0", "AutoIncrement=1"), "AutoInc=\r\n",
+                    "AutoInc=ID0100\r\n");
+  WriteFileBytes(windowIni, text);
+  ASSERT_EQ(run("four", {}).status, 0);
+  EXPECT_EQ(test::FolderNames(dir / "four"), (std::vector<std::string>{"ID0100.wav", "ID0101.wav"}));
+  EXPECT_EQ(ReadFileBytes(windowIni), ReplaceAll(text, "AutoInc=ID0100", "AutoInc=ID0102"));
 }
 
 TEST(Cli, FirstStartCreatesTheDataFolderFromTheTemplateAndAConversionLeavesItAlone) {
