@@ -148,6 +148,10 @@ void CompleteFromListForXml(JobContext& ctx) {
   ListInfoRecord built =
       BuildCartFromListInfo(s.ListInfo, s.Disp, CurrentListInfoInputs(ctx), &s.FileDiagnostics);
   s.Cart = std::move(built.record);
+  // The log shows the times of the record the sidecar is made from, as the builder gives them.
+  s.Log.LogIntro = built.log.LogIntro;
+  s.Log.LogSegue = built.log.LogSegue;
+  s.Log.LogLength = built.log.LogLength;
 }
 
 namespace {

@@ -435,5 +435,21 @@ TEST(Conversion, RealBroadcastWavsConvertAndReadBack) {
   EXPECT_EQ(CleanText(back.CutID), CleanText(original.CutID));
 }
 
+// A PlayItLive item into Zetta: the record the sidecar is made from is rebuilt from LIST/INFO, and
+// the log shows that record's times as the builder gives them (intro and segue texts, the length
+// of the audio), not what the reader of the source left (nothing, here).
+TEST(Conversion, PlayItLiveIntoZettaLogsTheTimesOfTheRebuiltRecord) {
+  Conversion c("PlayItLive", "RCS NextGen/Zetta");
+  std::filesystem::copy_file(
+      std::filesystem::path(AIRFOLDEX_TEST_FIXTURES) / "pairs" / "source" / "c1-list-first.wav",
+      c.src() / "c1.wav");
+  ASSERT_EQ(c.job.RunJob().Passed, 1) << c.Log();
+  const auto fields = SplitCsvLine(c.Log().substr(0, c.Log().find("\r\n")));
+  ASSERT_EQ(fields.size(), 13u) << c.Log();
+  EXPECT_EQ(fields[6], ":02/:03/F/2001");
+  EXPECT_EQ((std::vector<std::string>{fields[7], fields[8], fields[9]}),
+            (std::vector<std::string>{":02", ":03", "0:03"}));
+}
+
 }  // namespace
 }  // namespace airfoldex
