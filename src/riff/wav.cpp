@@ -300,6 +300,23 @@ std::optional<uint64_t> TrailingChunks(const SourceFile& file, uint64_t from) {
   return std::nullopt;
 }
 
+// Whether the bytes from `pos` walk as a chain of chunks (printable ids, sizes that fit) that ends
+// exactly at the end of the file, or a pad byte before it.
+bool ChunksRunToTheEnd(const SourceFile& file, uint64_t pos) {
+  const uint64_t n = file.size();
+  if (pos >= n) return false;
+  for (int chunks = 0; chunks < 256 && pos + 8 <= n; ++chunks) {
+    const std::string h = file.Read(pos, 8);
+    if (h.size() != 8 || !bytes::IsPrintableId(std::string_view(h).substr(0, 4))) return false;
+    const uint64_t size = bytes::le32(h.data() + 4);
+    if (size > n - pos - 8) return false;
+    const uint64_t end = pos + 8 + size;
+    if (end == n || end + (size & 1u) == n) return true;
+    pos = end + (size & 1u);
+  }
+  return false;
+}
+
 // Sets DataOffset, DataSize and AudioBytes from the header at offset.
 bool TakeData(const SourceFile& file, uint64_t offset, WavLayout& layout, Diagnostics* diag) {
   const auto h = HeaderAt(file, offset);
@@ -308,7 +325,11 @@ bool TakeData(const SourceFile& file, uint64_t offset, WavLayout& layout, Diagno
   layout.DataSize = h->size;
   const uint64_t room = file.size() - offset - 8;
   layout.AudioBytes = std::min<uint64_t>(h->size, room);
-  if ((h->size == 0xFFFFFFFFu || h->size == 0) && room > 0) {
+  if (h->size == 0 && room > 0 && ChunksRunToTheEnd(file, offset + 8)) {
+    // An empty data chunk with the file's other chunks after it: no audio, as other programs read it.
+    layout.AudioBytes = 0;
+    Note(diag, "data-empty", h->id, offset, "the data chunk holds no audio");
+  } else if ((h->size == 0xFFFFFFFFu || h->size == 0) && room > 0) {
     // A streaming writer never came back to fill in the size: the audio runs to the chunks that end
     // the file, or to its end, as other programs read it.
     const auto trailing = TrailingChunks(file, offset + 8);

@@ -222,6 +222,8 @@ TEST(IdentifyWav, AudioWithoutItsSizeRunsToTheChunksThatEndTheFile) {
        Riff(PcmFmt() + Header("data", 0) + audio + std::string(1, '\0') + info), 100},
       {"unknown size, LIST after", Riff(PcmFmt() + Header("data", 0xFFFFFFFFu) + audio + info), 100},
       {"size 0 and nothing", Riff(PcmFmt() + Header("data", 0)), 0},
+      // An empty data chunk and the file's other chunks after it: those are no audio.
+      {"size 0, chunks after", Riff(PcmFmt() + Header("data", 0) + Chunk("umid", "0123") + info), 0},
       {"mono 8-bit keeps every byte", Riff(PcmFmt(false, 1, 8000, 8) + Header("data", 0) + audio), 101},
   };
   for (const auto& c : cases) {
@@ -303,8 +305,9 @@ TEST(IdentifyWav, CorpusFiles) {
       {"wavefile/60315.wav", true, 12, 3454, 642116, 0x50, true},  // MPEG Layer II BWF
       {"nu_wav/test_bwf.wav", true, 12, 2802, 1917995, 0x50, true},
       {"wave-chunk-parser/invalid_wrong_order.wav", true, 446184, 2096, 444080, 1, true},
-      // The data size was never filled in: the audio runs to the chunk that ends the file.
-      {"music-metadata/issue-1163.bwf", true, 722, 16376, 150834, 1, true},
+      // An empty data chunk with the file's other chunks after it (regn, umid, DGDA, ID3): no audio,
+      // as sox and libsndfile read it; the chunk headers are no audio.
+      {"music-metadata/issue-1163.bwf", true, 722, 16376, 0, 1, true},
       {"taglib/uint8we.wav", true, 12, 60, 46986, 0xFFFE, true},
       // An odd iXML chunk without its pad byte, then the next chunk directly.
       {"atldotnet/broadcastwave_bext_iXML.wav", true, 878, 902, 210154, 1, true},
