@@ -151,54 +151,69 @@ Mp3Stream DescribeMp3Range(const SourceFile& file, uint64_t start, uint64_t end)
     return s;
   }
   end = std::min(end, file.size());
-  // The first frame header: 0xFF followed by a byte of 0xE0 or more.
+  // The first frame header: 0xFF followed by a byte of 0xE0 or more, that is a Layer III header
+  // and, where the stream holds one, is followed by another header of the same stream at the
+  // frame's length. Junk or a false sync pattern before the first real frame is passed over, as
+  // mpg123 resyncs; what does not describe a Layer III frame is refused only when no real frame
+  // follows it.
+  std::string firstProblem;
+  const auto problemOf = [](unsigned char b1, unsigned char b2) -> std::string {
+    const int layerBits = (b1 >> 1) & 3;
+    if (((b1 >> 3) & 3) == 1) return "the first frame header has a reserved MPEG version";
+    if (layerBits != 1) {
+      return std::string("the stream is MPEG audio Layer ") +
+             (layerBits == 2   ? "II"
+              : layerBits == 3 ? "I"
+                               : "?") +
+             ", not Layer III";
+    }
+    if (((b2 >> 2) & 3) == 3) return "the first frame header has a reserved sampling rate";
+    if ((b2 >> 4) == 15) return "the first frame header has a reserved bitrate";
+    return {};
+  };
   constexpr std::size_t kBlock = 64 * 1024;
   for (uint64_t at = start; at + 4 <= end;) {
     const std::string block = file.Read(at, std::min<uint64_t>(kBlock + 3, end - at));
-    std::size_t i = 0;
-    for (; i + 4 <= block.size(); ++i) {
-      if (static_cast<unsigned char>(block[i]) == 0xFF && static_cast<unsigned char>(block[i + 1]) >= 0xE0)
-        break;
+    if (block.size() < 4) break;
+    for (std::size_t i = 0; i + 4 <= block.size(); ++i) {
+      if (static_cast<unsigned char>(block[i]) != 0xFF || static_cast<unsigned char>(block[i + 1]) < 0xE0)
+        continue;
+      const auto b1 = static_cast<unsigned char>(block[i + 1]);
+      const auto b2 = static_cast<unsigned char>(block[i + 2]);
+      const auto b3 = static_cast<unsigned char>(block[i + 3]);
+      if (const std::string problem = problemOf(b1, b2); !problem.empty()) {
+        if (firstProblem.empty()) firstProblem = problem;
+        continue;
+      }
+      Mp3Stream f;
+      f.version = ((b1 >> 3) & 3) == 3 ? 1 : ((b1 >> 3) & 3) == 2 ? 2 : 25;
+      const int rateIndex = (b2 >> 2) & 3;
+      f.sampleRate = (f.version == 1 ? kRatesMpeg1 : f.version == 2 ? kRatesMpeg2 : kRatesMpeg25)[rateIndex];
+      f.bitrateKbps = (f.version == 1 ? kBitratesMpeg1 : kBitratesMpeg2)[b2 >> 4];
+      f.channels = b3 >= 192 ? 1 : 2;
+      if (f.bitrateKbps > 0) {
+        f.firstFrameLength =
+            (f.version == 1 ? 144000u : 72000u) * static_cast<uint32_t>(f.bitrateKbps) / f.sampleRate +
+            ((b2 >> 1) & 1);
+      }
+      const uint64_t here = at + i;
+      // The next frame, where the stream holds one, must be of the same stream: a false sync is not.
+      if (f.firstFrameLength > 0 && here + f.firstFrameLength + 4 <= end) {
+        const std::string next = file.Read(here + f.firstFrameLength, 4);
+        const bool same = next.size() == 4 && static_cast<unsigned char>(next[0]) == 0xFF &&
+                          (static_cast<unsigned char>(next[1]) & 0xFE) == (b1 & 0xFE) &&
+                          ((static_cast<unsigned char>(next[2]) >> 2) & 3) == rateIndex;
+        if (!same) continue;
+      }
+      f.audioStart = here;
+      f.audioEnd = end;
+      f.ok = true;
+      return f;
     }
-    if (i + 4 > block.size()) {
-      if (block.size() < 4) break;
-      at += block.size() - 3;
-      continue;
-    }
-    const auto b1 = static_cast<unsigned char>(block[i + 1]);
-    const auto b2 = static_cast<unsigned char>(block[i + 2]);
-    const auto b3 = static_cast<unsigned char>(block[i + 3]);
-    const int versionBits = (b1 >> 3) & 3;
-    const int layerBits = (b1 >> 1) & 3;
-    if (versionBits == 1) {
-      s.problem = "the first frame header has a reserved MPEG version";
-      return s;
-    }
-    if (layerBits != 1) {
-      s.problem = std::string("the stream is MPEG audio Layer ") +
-                  (layerBits == 2   ? "II"
-                   : layerBits == 3 ? "I"
-                                    : "?") +
-                  ", not Layer III";
-      return s;
-    }
-    s.version = versionBits == 3 ? 1 : versionBits == 2 ? 2 : 25;
-    const int rateIndex = (b2 >> 2) & 3;
-    if (rateIndex == 3) {
-      s.problem = "the first frame header has a reserved sampling rate";
-      return s;
-    }
-    s.sampleRate = (s.version == 1 ? kRatesMpeg1 : s.version == 2 ? kRatesMpeg2 : kRatesMpeg25)[rateIndex];
-    s.bitrateKbps = (s.version == 1 ? kBitratesMpeg1 : kBitratesMpeg2)[b2 >> 4];
-    s.channels = b3 >= 192 ? 1 : 2;
-    if (s.bitrateKbps > 0) {
-      s.firstFrameLength =
-          (s.version == 1 ? 144000u : 72000u) * static_cast<uint32_t>(s.bitrateKbps) / s.sampleRate +
-          ((b2 >> 1) & 1);
-    }
-    s.audioStart = at + i;
-    s.audioEnd = end;
-    s.ok = true;
+    at += block.size() - 3;
+  }
+  if (!firstProblem.empty()) {
+    s.problem = firstProblem;
     return s;
   }
   s.problem = "no MPEG audio frame was found";

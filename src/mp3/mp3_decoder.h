@@ -29,7 +29,9 @@ struct Mp3Stream {
 
 // Finds the first frame of a file: skips the ID3v2 tags at its start (their footers included) and
 // leaves out an ID3v1 tag or an appended ID3v2 tag at its end; a frame header is 0xFF followed by a
-// byte of 0xE0 or more. A reserved version or a layer other than III is refused.
+// byte of 0xE0 or more that describes a Layer III frame and, where the stream holds one, is followed
+// by the next frame of the same stream. Junk and false sync patterns before it are passed over; a
+// reserved version or a layer other than III is refused when no real frame follows.
 Mp3Stream DescribeMp3(const SourceFile& file);
 // The same for frames that lie between two offsets of a file (audio inside another container).
 Mp3Stream DescribeMp3Range(const SourceFile& file, uint64_t start, uint64_t end);

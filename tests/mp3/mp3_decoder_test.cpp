@@ -95,7 +95,9 @@ TEST(DescribeMp3, ReadsEveryLayerIIIHeaderAndRefusesTheRest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.header));
-    WriteFileBytes(dir / "a.mp3", std::string(5, '\0') + c.header + std::string(100, '\x55'));
+    // Two frames: a header counts where the next frame follows it at the frame's length.
+    const std::string frame = c.header + std::string(c.frameLength > 4 ? c.frameLength - 4 : 100, '\x55');
+    WriteFileBytes(dir / "a.mp3", std::string(5, '\0') + frame + frame);
     const Mp3Stream s = DescribeMp3(SourceFile(dir / "a.mp3"));
     EXPECT_EQ(s.ok, c.ok);
     if (!c.ok) {
@@ -144,10 +146,13 @@ Pcm Decode(const fs::path& mp3, const fs::path& wav, std::string* problem = null
 TEST(DecodeMp3ToWav, GivesWhatMpg123Writes) {
   if (!test::HaveProgram("mpg123")) GTEST_SKIP() << "mpg123 is not installed";
   TempDir dir;
-  for (const char* name : {"no-tags.mp3", "silence-44-s.mp3", "silence-44-s-v1.mp3", "silence-44-s-mpeg2.mp3",
-                           "id3v22-test.mp3", "audacious-trailing-id32-id31.mp3"}) {
+  // The last two have junk or a false sync pattern before their first real frame: mpg123 resyncs.
+  for (const char* name : {"mutagen/no-tags.mp3", "mutagen/silence-44-s.mp3", "mutagen/silence-44-s-v1.mp3",
+                           "mutagen/silence-44-s-mpeg2.mp3", "mutagen/id3v22-test.mp3",
+                           "mutagen/audacious-trailing-id32-id31.mp3",
+                           "atldotnet/headerPatternIsNotHeader.mp3", "atldotnet/truncated_frame.mp3"}) {
     SCOPED_TRACE(name);
-    const fs::path mp3 = CorpusDir() / "mutagen" / name;
+    const fs::path mp3 = CorpusDir() / name;
     ASSERT_EQ(test::RunCommand("mpg123 -q -w '" + (dir / "ref.wav").string() + "' '" + mp3.string() + "'"),
               0);
     const Pcm ours = Decode(mp3, dir / "ours.wav");
@@ -242,7 +247,7 @@ TEST(DecodeMp3ToWav, WhatCannotBeDecodedFailsAndLeavesNoFile) {
   } cases[] = {
       {CorpusDir() / "minimp3" / "l2-fl13.bit", dir / "a.wav", "Layer II"},
       {CorpusDir() / "minimp3" / "l3-nonstandard-small.bit", dir / "b.wav", "no MPEG audio frame"},
-      {dir / "garbage.mp3", dir / "c.wav", "MP3"},
+      {dir / "garbage.mp3", dir / "c.wav", "no MPEG audio frame"},  // one false header, no stream
       {CorpusDir() / "mutagen" / "no-tags.mp3", dir / "taken.wav", "cannot create"},  // never overwritten
   };
   for (const auto& c : cases) {
