@@ -66,13 +66,6 @@ bool Listable(SourceFiles files, std::string_view name) {
   return EndsWithNoCase(name, ".wav");
 }
 
-// The text replacements of MACRO.txt, on the whole destination path: the person who wrote them
-// may move files into another folder on purpose.
-void ApplyTextReplacements(JobContext& ctx) {
-  auto& dest = ctx.session.File.DestinationPath;
-  dest = Utf8Path(ApplyTextReplacements(PathUtf8(dest), ctx.macros));
-}
-
 // A file name from data in the destination folder: as UTF-8, made safe, ".wav" ended.
 fs::path NamedInFolder(const fs::path& destination, std::string_view utf8Name) {
   return destination.parent_path() / Utf8Path(SafeFileName(utf8Name) + ".wav");
@@ -418,9 +411,17 @@ void Job::Convert() {
   convert(ctx_);
 }
 
+// The text replacements of MACRO.txt, on the whole destination path: the person who wrote them
+// may move files into another folder on purpose.
+void ApplyTextReplacementsToDestination(JobContext& ctx) {
+  if (!ctx.settings.MacrosLoaded) return;
+  auto& dest = ctx.session.File.DestinationPath;
+  dest = Utf8Path(ApplyTextReplacements(PathUtf8(dest), ctx.macros));
+}
+
 void ConvertWav(JobContext& ctx) {
   auto& s = ctx.session;
-  if (ctx.settings.MacrosLoaded) ApplyTextReplacements(ctx);
+  ApplyTextReplacementsToDestination(ctx);
   std::string dest = PathUtf8(s.File.DestinationPath);
   if (EndsWithNoCase(dest, ".mts")) {
     dest = ReplaceAll(ReplaceAll(std::move(dest), ".mts", ".wav"), ".MTS", ".wav");

@@ -37,6 +37,10 @@ void ApplyPackedNameStore(JobContext& ctx);
 
 // ---- conversion steps --------------------------------------------------------------------------
 
+// The text replacements of MACRO.txt on the current file's destination path, when the job loaded
+// them.
+void ApplyTextReplacementsToDestination(JobContext& ctx);
+
 // A WAV source: the text replacements and the ".mts" name, then the destination assembly.
 void ConvertWav(JobContext& ctx);
 // A "WAV w/ID3" source: its id3 chunk is read inside the conversion step, then the assembly.

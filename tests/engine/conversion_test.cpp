@@ -270,6 +270,14 @@ TEST(Conversion, MaestroAudioBecomesAWavThatDescribesIt) {
     EXPECT_EQ(back.PostTimers[2].Value, 32000);  // the end
   }
   {
+    // The text replacements of MACRO.txt name a .daf source's WAV as they name a WAV source's.
+    Conversion c("Maestro", "CART Chunk");
+    WriteFileBytes(c.src() / "MACRO.txt", "[macro]\r\nmacro1=replace _ with s\r\n");
+    c.store.values[{"macro", "macro1"}] = "replace _ with s";
+    ASSERT_EQ(c.Run("late_show.daf", daf(0x4018, pcm)).Passed, 1) << c.Log();
+    EXPECT_EQ(test::FolderNames(c.dst()), (std::vector<std::string>{"late show.wav"}));
+  }
+  {
     Conversion c("Maestro", "CART Chunk");
     std::string mp3 = ReadFileBytes(test::CorpusDir() / "mutagen" / "no-tags.mp3");
     mp3.resize(mp3.size() / 256 * 256);
