@@ -37,6 +37,7 @@ NamingDialog::NamingDialog(NamingSide side, const NamingRules& rules, SettingsSt
   setObjectName(source ? QStringLiteral("frmFilenamingS") : QStringLiteral("frmFilenamingD"));
   setWindowTitle(source ? QStringLiteral("Source Filenaming") : QStringLiteral("Destination Filenaming"));
   if (source) rules_.FieldOrder = SourceFieldOrderOnOpen(rules_.FieldOrder);
+  activatedOrder_ = rules_.FieldOrder;
   BuildControls();
   ShowRules();
 }
@@ -234,11 +235,10 @@ void NamingDialog::OnCancel() {
 }
 
 void NamingDialog::OnDefault() {
-  // Artist - Title, as the button's tip says; what the other controls show stays as it is.
-  const std::array<int, 6> artistTitle{1, 2, 0, 0, 0, 0};
+  // The field order the dialog opened with comes back; what the other controls show stays as it is.
   for (std::size_t i = 0; i < cbo_.size(); ++i) {
     const QSignalBlocker quiet(cbo_[i]);
-    cbo_[i]->setCurrentIndex(artistTitle[i]);
+    cbo_[i]->setCurrentIndex(FieldAt(side_, activatedOrder_, i));
   }
   ShowExample();
 }

@@ -42,7 +42,9 @@ class NamingDialog final : public QDialog {
   NamingSide side_;
   SettingsStore& store_;
   NamingRules rules_;
-  const NamingRules opened_;  // what Cancel goes back to
+  const NamingRules opened_;
+  std::string activatedOrder_;  // the field order as the dialog opened, which "&Default" restores  // what
+                                // Cancel goes back to
 
   std::array<QComboBox*, 6> cbo_{};
   std::array<QCheckBox*, 8> chkStrip_{};

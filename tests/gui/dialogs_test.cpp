@@ -84,10 +84,15 @@ void DialogsTest::destinationNamingStoresOnOkOnly() {
     QCOMPARE(d.Rules().FieldOrder, std::string("127000"));
   }
   {
-    // "&Default": Artist - Title, as its tip says; the rest (track numbers too) stays as shown.
+    // "&Default": the field order the dialog opened with comes back; the rest (track numbers
+    // too) stays as shown.
     NamingDialog d(NamingSide::Destination, LoadNamingRules(*b.store, NamingSide::Destination), *b.store);
+    const QString opened = In<QLabel>(d, "lblExample")->text();
+    In<QComboBox>(d, "cbo1")->setCurrentIndex(2);  // Title first
+    QVERIFY(In<QLabel>(d, "lblExample")->text() != opened);
     In<QPushButton>(d, "cmdReset")->click();
-    QCOMPARE(In<QLabel>(d, "lblExample")->text(), QString("01 Artist_Title.wav"));
+    QCOMPARE(In<QLabel>(d, "lblExample")->text(), QString("01 Artist_Title_CutID.wav"));
+    QCOMPARE(In<QLabel>(d, "lblExample")->text(), opened);
     QVERIFY(In<QCheckBox>(d, "chkStrip5")->isChecked());
   }
 }
