@@ -136,7 +136,17 @@ std::string EncodePackedName(const CartRecord& record, const WaveFormat& format,
   if (outro.starts_with("0:")) outro.erase(0, 2);
   outro = Without(outro, ":");
 
-  const auto date = [](std::string_view d) { return Replaced(NamePart(d), "-", '_'); };
+  // Dates as the name's reader takes them, month, day and year ("12_31_2030"), whatever form the
+  // record holds them in: a year first ("2030/12/31", "2030-12-31") moves to the end.
+  const auto date = [](std::string_view d) {
+    std::string text = Replaced(Replaced(NamePart(d), "-", '_'), "/", '_');
+    const std::vector<std::string> parts = SplitText(text, '_');
+    if (parts.size() == 3 && parts[0].size() == 4 && AllDigits(parts[0]) && AllDigits(parts[1]) &&
+        AllDigits(parts[2])) {
+      text = parts[1] + "_" + parts[2] + "_" + parts[0];
+    }
+    return text;
+  };
   return NamePart(record.CutID.view()) + "+" + NamePart(record.Title.view()) + "+" +
          NamePart(record.Artist.view()) + "[" + type + "]+" + intro + "+" + outro + "+" + type + "+" +
          date(record.StartDate.view()) + "+" + date(record.EndDate.view()) + "+0+" +

@@ -98,9 +98,19 @@ CartRecord Record(std::string_view cut, std::string_view title, std::string_view
 
 TEST(PackedName, EncodedFromTheRecord) {
   EXPECT_EQ(EncodePackedName(Record("12345", "My Song", "The Band", "Country"), kStereo44, {}, "03:05"),
-            "12345+My Song+The Band[C]+15+20+C+01_01_2020+2025_12_31+0+03_05_0+.wav");
+            "12345+My Song+The Band[C]+15+20+C+01_01_2020+12_31_2025+0+03_05_0+.wav");
   EXPECT_EQ(EncodePackedName(Record("1", "T", "A", ""), kStereo44, {}, "0:09"),
-            "1+T+A[M]+15+20+M+01_01_2020+2025_12_31+0+0_09_0+.wav");
+            "1+T+A[M]+15+20+M+01_01_2020+12_31_2025+0+0_09_0+.wav");
+  // A date with its year first is written as the name's reader takes it, and read back whole.
+  CartRecord yearFirst = Record("7", "T", "A", "C");
+  SetFixedTextNulPadded(yearFirst.StartDate, "2021/03/04");
+  SetFixedTextNulPadded(yearFirst.EndDate, "2022/11/30");
+  const std::string packed = EncodePackedName(yearFirst, kStereo44, {}, "03:05");
+  EXPECT_NE(packed.find("+03_04_2021+11_30_2022+"), std::string::npos) << packed;
+  CartRecord back;
+  ASSERT_TRUE(ApplyPackedName(DecodePackedName(packed, "03:05"), back, kStereo44, 185));
+  EXPECT_EQ(CleanText(back.StartDate), "03/04/2021");
+  EXPECT_EQ(CleanText(back.EndDate), "11/30/2022");
 
   struct Case {
     const char* name;
