@@ -471,8 +471,14 @@ void AcquireSource(JobContext& ctx) {
     s.Flags.AirForceFound =
         s.Layout.PrefixOffset != 0 && IsAirBlockAt(file, static_cast<uint64_t>(s.Layout.PrefixOffset));
     ctx.Guard(6, [&] {
-      s.Flags.CartFound = FindCartAtStart(file, s.Cart, diag) ||
-                          FindCartAtEnd(file, s.Cart, CartEndRules{source.myriadTimers}, yield, diag);
+      if (FindCartAtStart(file, s.Cart, diag)) {
+        s.Flags.CartFound = true;
+        // Myriad keeps its chunk, with intro timers in tenths, near the end of the file; a chunk
+        // before the audio (as this program and the other systems write it) holds sample frames.
+        if (source.myriadTimers) s.File.ExplicitTimers = true;
+      } else {
+        s.Flags.CartFound = FindCartAtEnd(file, s.Cart, CartEndRules{source.myriadTimers}, yield, diag);
+      }
     });
     if (CleanText(s.Cart.ChunkId) == "cart") s.CartChunk = s.Cart;
     if (!s.Flags.CartFound) {

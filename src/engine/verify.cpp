@@ -132,11 +132,9 @@ constexpr std::array kBsiFields{
     kCut,    kTitle,   kArtist, Carried{"intro", Kind::Time, 0.5}, Carried{"segue", Kind::Time, 0.5},
     kEnding, kCategory};
 
-// Myriad: a cart chunk, which its reader keeps over the mediaItem sidecar. That reader takes the
-// chunk's intro timer for tenths of the intro, which the chunk written here does not hold: the
-// intro does not come back.
-constexpr std::array kMyriadFields{kCut,    kTitle,     kArtist,  kSegue,    kLength,
-                                   kEnding, kStartDate, kEndDate, kCategory, kUserDef};
+// Myriad: a cart chunk before the audio, which its reader keeps over the mediaItem sidecar and
+// reads in sample frames (Myriad's own chunk, near the end, keeps the intro in tenths).
+constexpr std::array kMyriadFields = kCartFields;
 
 // Rivendell: the rdxl chunk over the cart chunk: its texts and times (milliseconds) win, its
 // timing notation always ends cold.

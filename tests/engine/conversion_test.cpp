@@ -459,5 +459,20 @@ TEST(Conversion, PlayItLiveIntoZettaLogsTheTimesOfTheRebuiltRecord) {
             (std::vector<std::string>{":02", ":03", "0:03"}));
 }
 
+// A round trip through Myriad keeps the intro: the chunk written for Myriad holds sample frames
+// before the audio, and reading it back as a Myriad source does not take them for tenths (which
+// made a 5 s intro 50 s, then dropped it as past the audio).
+TEST(Conversion, ARoundTripThroughMyriadKeepsTheIntro) {
+  Conversion out("CART", "Myriad");
+  ASSERT_EQ(out.Run("rt.wav", BuildWav(RenderCartChunk(SampleCart()), kAudio, "")).Passed, 1) << out.Log();
+  Conversion back("Myriad", "CART Chunk");
+  std::filesystem::copy_file(out.Out("rt.wav"), back.src() / "rt.wav");
+  ASSERT_EQ(back.job.RunJob().Passed, 1) << back.Log();
+  CartRecord r;
+  ASSERT_TRUE(FindCartAtStart(SourceFile(back.Out("rt.wav")), r));
+  EXPECT_EQ(GetTimerSeconds(r, kCd, "INT ", {}), 5.0);
+  EXPECT_EQ(GetTimerSeconds(r, kCd, "AUDe", {}), 12.0);
+}
+
 }  // namespace
 }  // namespace airfoldex
