@@ -405,7 +405,7 @@ bool IdentifyFromChunks(const SourceFile& file, WaveFormat& format, WavLayout& l
   bool haveFmt = false;
   for (const auto& c : layout.Chunks) {
     if (!haveFmt && c.id == "fmt ") haveFmt = ReadFmtAt(file, c.offset, format, layout, diag);
-    if (!data && c.id == "data") data = &c;
+    if (!data && EqualsNoCase(c.id, "data")) data = &c;  // "DATA" too, as some writers spell it
   }
   if (!haveFmt || !data) return false;
   return TakeData(file, data->offset, layout, diag);
@@ -625,9 +625,9 @@ Copied CopyRange(AudioSource& source, uint64_t offset, uint64_t length, TempOutp
 }  // namespace
 
 bool IsContainerChunk(const ChunkInfo& c) {
-  static constexpr std::string_view kContainer[] = {"fmt ", "data", "fact", "JUNK", "junk", "PAD ", "FLLR"};
+  static constexpr std::string_view kContainer[] = {"fmt ", "data", "fact", "JUNK", "PAD ", "FLLR"};
   for (const auto id : kContainer) {
-    if (c.id == id) return true;
+    if (EqualsNoCase(c.id, id)) return true;  // "DATA" and "junk" too
   }
   return false;
 }

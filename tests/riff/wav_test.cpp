@@ -162,6 +162,20 @@ TEST(IdentifyWav, FollowIdIsTheChunkAfterFmt) {
   EXPECT_EQ(layout.FollowSize, 4);
 }
 
+// A data chunk whose id is in upper case after an 18-byte fmt chunk is the audio; it is the
+// container's own chunk, never one to keep after the audio (which would hold the audio twice).
+TEST(IdentifyWav, ADataIdInUpperCaseIsTheAudio) {
+  TempDir dir;
+  const auto path = dir / "in.wav";
+  WriteFileBytes(path, Riff(PcmFmt(true) + Chunk("DATA", "abcdefgh")));
+  WaveFormat format;
+  WavLayout layout;
+  ASSERT_TRUE(IdentifyWav(SourceFile(path), format, layout));
+  EXPECT_EQ(layout.DataOffset, 38u);
+  EXPECT_EQ(layout.AudioBytes, 8u);
+  EXPECT_TRUE(OtherChunks(layout, "").empty());
+}
+
 TEST(IdentifyWav, FailureZeroesThePreviousFormat) {
   TempDir dir;
   const auto good = dir / "good.wav";
