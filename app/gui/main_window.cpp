@@ -204,6 +204,7 @@ void MainWindow::LoadOptions() {
   chkVerify_->setChecked(job.Verify);
   mnuFailures_->setChecked(job.LogFailuresOnly);
   txtDBase_->setText(Q(job.EncoDatabasePath));
+  ShowDatabaseBox();
 
   txtCutNum_->setText(Q(job.CutNumberTemplate));
   txtCSVFile_->setText(Q(job.RenameListPath));
@@ -248,15 +249,12 @@ void MainWindow::OnScheduleTick() {
   timer1_->Control().SetEnabled(false);
   const ScheduleRow& row = options_.Schedule.Rows[*due];
   if (!CleanText(row.Source).empty()) {
+    // The row's folders and log are this run's only: the window shows them while it runs, stores
+    // none of them, and shows the person's own again when it ends.
     options_.Job.ScheduledRun = true;
-    txtSource_->setText(Q(row.Source));
-    OnSourceEdited();
-    txtDest_->setText(Q(row.Dest));
-    OnDestinationEdited();
-    if (!CleanText(row.Log).empty()) {
-      txtLog_->setText(Q(row.Log));
-      OnLogEdited();
-    }
+    heldFolders_ = HeldFolders{options_.SourceText, options_.DestinationText, options_.Job.LogPath};
+    ShowFolders(row.Source, row.Dest, CleanText(row.Log).empty() ? options_.Job.LogPath : row.Log);
+    RefillListing();
   }
   ClickConvert();
 }
@@ -322,8 +320,14 @@ void MainWindow::OnJobFinished() {
   mnuClear_->setEnabled(true);
   LockInputs(false);
   // A scheduled run is over, whether its job ran or its request was refused before it began: the
-  // schedule clock runs again.
+  // person's folders come back and the schedule clock runs again.
   options_.Job.ScheduledRun = false;
+  if (heldFolders_) {
+    const HeldFolders held = *heldFolders_;
+    heldFolders_.reset();
+    ShowFolders(held.source, held.destination, held.log);
+    Store("Log", held.log);  // a job without a log names one and stores it: not for the row's run
+  }
   if (!timer1_->Control().Enabled()) timer1_->Control().SetEnabled(true);
 
   const JobOutcome& outcome = result.Outcome;
@@ -487,8 +491,18 @@ void MainWindow::LockInputs(bool locked) {
            chkFileRename_, chkAutoInc_,   txtCutNum_,     chkGetFilename_}) {
     w->setEnabled(!locked);
   }
-  // The setup button answers to its box, also after a run.
-  if (!locked) cmdFilenaming_->setEnabled(chkFileNaming_->isChecked());
+  // The setup button answers to its box, and the database box to the source system, also after a run.
+  if (!locked) {
+    cmdFilenaming_->setEnabled(chkFileNaming_->isChecked());
+    ShowDatabaseBox();
+  }
+}
+
+void MainWindow::ShowDatabaseBox() {
+  // The button stays: clicked with another source it says that only ENCO needs a database.
+  const bool enco = SelectedCode(FormatList::From, cboFrom_->currentIndex()) == code::kEnco;
+  lblDBase_->setEnabled(enco);
+  txtDBase_->setEnabled(enco);
 }
 
 void MainWindow::SetConvertCaption(std::string_view caption) { cmdProcess_->setText(Q(caption)); }
@@ -538,7 +552,20 @@ void MainWindow::RefillListing() {
   listing.ListSourceFiles();  // shows the count
 }
 
+void MainWindow::ShowFolders(const std::string& source, const std::string& destination,
+                             const std::string& log) {
+  options_.SourceText = source;
+  options_.Job.SourceFolder = source;
+  options_.DestinationText = destination;
+  options_.Job.DestinationFolder = ResolveDestinationWildcard(destination);
+  options_.Job.LogPath = log;
+  txtSource_->setText(Q(source));
+  txtDest_->setText(Q(destination));
+  txtLog_->setText(Q(log));
+}
+
 void MainWindow::OnSourceEdited() {
+  if (heldFolders_) return;  // a box that shows a schedule row's folder loses its focus
   options_.SourceText = S(txtSource_->text());
   options_.Job.SourceFolder = options_.SourceText;
   Store("Source", options_.SourceText);
@@ -546,12 +573,14 @@ void MainWindow::OnSourceEdited() {
 }
 
 void MainWindow::OnDestinationEdited() {
+  if (heldFolders_) return;  // a box that shows a schedule row's folder loses its focus
   options_.DestinationText = S(txtDest_->text());
   options_.Job.DestinationFolder = ResolveDestinationWildcard(options_.DestinationText);
   Store("Destination", options_.DestinationText);
 }
 
 void MainWindow::OnLogEdited() {
+  if (heldFolders_) return;  // a box that shows a schedule row's folder loses its focus
   options_.Job.LogPath = S(txtLog_->text());
   Store("Log", options_.Job.LogPath);
 }
@@ -634,6 +663,7 @@ void MainWindow::OnFormatChosen() {
   SelectFormats(options_.Job, options_.FromPosition, options_.ToPosition);
   Store("FormatFrom", std::to_string(options_.FromPosition));
   Store("FormatTo", std::to_string(options_.ToPosition));
+  ShowDatabaseBox();
   RefillListing();  // the source system decides which files are listed
 }
 

@@ -11,6 +11,8 @@
 #include <QtWidgets/QMainWindow>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/program_options.h"
@@ -183,6 +185,10 @@ class MainWindow final : public QMainWindow, public UserInterface {
   void RefillListing();
   void ShowRenameBoxes(const RenameBoxes& boxes);
   void ShowLevelBox(bool shown);
+  // The database label and box answer to the source system: enabled for ENCO only.
+  void ShowDatabaseBox();
+  // Puts folders and a log into the boxes and the job's options without storing them.
+  void ShowFolders(const std::string& source, const std::string& destination, const std::string& log);
   MessageAnswer Ask(const QString& title, const QString& text, MessageIcon icon, MessageButtons buttons);
 
   WindowEnvironment env_;
@@ -192,8 +198,13 @@ class MainWindow final : public QMainWindow, public UserInterface {
   bool exitAfterJob_ = false;  // a scripted run, or the person asked to exit during a run
   bool closing_ = false;       // the window goes: questions get their cautious answer
   QPointer<ScheduleDialog> schedule_;
-  ScheduleLatch latch_;              // one scheduled start per minute
-  bool previewing_ = false;          // the running job is a preview: it changes none of the window's options
+  ScheduleLatch latch_;      // one scheduled start per minute
+  bool previewing_ = false;  // the running job is a preview: it changes none of the window's options
+  // The person's folders and log while a schedule row runs with its own: they come back when it ends.
+  struct HeldFolders {
+    std::string source, destination, log;
+  };
+  std::optional<HeldFolders> heldFolders_;
   std::vector<FileReport> reports_;  // the files of the last run, in the order they ended
 
   // Menus.
@@ -217,6 +228,7 @@ class MainWindow final : public QMainWindow, public UserInterface {
   QComboBox* cboTo_ = nullptr;
   QCheckBox* chkKeepDates_ = nullptr;
   QCheckBox* chkKeepChunks_ = nullptr;
+  QLabel* lblDBase_ = nullptr;
   QLineEdit* txtDBase_ = nullptr;
   QPushButton* cmdDBase_ = nullptr;
   // "Rename From Auto Increment:"

@@ -169,12 +169,12 @@ QGroupBox* MainWindow::BuildConversionFrame() {
   chkKeepDates_ = Named(new QCheckBox(QStringLiteral("&Keep Original Audio File Dates"), f), "chkKeepDates",
                         "Select to save the original file dates (created/modified).");
   chkKeepChunks_ = Named(new QCheckBox(QStringLiteral("Keep &Other Chunks"), f), "chkKeepChunks");
-  auto* lblDBase = Named(new QLabel(QStringLiteral("From Database:"), f), "lblDBase");
+  lblDBase_ = Named(new QLabel(QStringLiteral("From Database:"), f), "lblDBase");
   txtDBase_ = Named(new QLineEdit(f), "txtDBase", "For ENCO only. Add the database path.");
   cmdDBase_ = BrowseButton(f, "cmdDBase", "Navigate and select the ENCO database.");
   lblFrom->setBuddy(cboFrom_);
   lblTo->setBuddy(cboTo_);
-  lblDBase->setBuddy(txtDBase_);
+  lblDBase_->setBuddy(txtDBase_);
 
   auto* grid = new QGridLayout(f);
   grid->addWidget(lblFrom, 0, 0);
@@ -187,7 +187,7 @@ QGroupBox* MainWindow::BuildConversionFrame() {
   boxes->addWidget(chkKeepChunks_);
   boxes->addStretch(1);
   grid->addLayout(boxes, 1, 1, 1, 4);
-  grid->addWidget(lblDBase, 2, 0);
+  grid->addWidget(lblDBase_, 2, 0);
   grid->addWidget(txtDBase_, 2, 1, 1, 3);
   grid->addWidget(cmdDBase_, 2, 4);
   grid->setColumnStretch(1, 1);

@@ -168,13 +168,22 @@ void DialogsTest::csvRulesAreStoredByOkSave() {
 void DialogsTest::databaseLocationStoresEachChange() {
   WindowBench b(std::string("FormatFrom=2\r\n"));  // WAV/PCM
   b.Open();
+  // The label and the box are ENCO's; the button stays to say so.
+  const auto databaseBox = [&] {
+    return b.Find<QLabel>("lblDBase")->isEnabled() && b.Find<QLineEdit>("txtDBase")->isEnabled();
+  };
+  QVERIFY(!b.Find<QLabel>("lblDBase")->isEnabled());
+  QVERIFY(!b.Find<QLineEdit>("txtDBase")->isEnabled());
   auto* find = b.Find<QPushButton>("cmdDBase");
+  QVERIFY(find->isEnabled());
   find->click();
   QCOMPARE(b.prompts.messages.back().title, QString("Database"));
   QCOMPARE(b.prompts.messages.back().text, QString("Database find only needed if ENCO is selected."));
 
   auto* from = b.Find<QComboBox>("cboFrom");
   from->setCurrentIndex(from->findText("ENCO"));
+  Q_EMIT from->activated(from->currentIndex());
+  QVERIFY(databaseBox());
   b.prompts.onModal = [&](QDialog& d) {
     Type(In<QLineEdit>(d, "txtDBF"), "/srv/enco/cuts.dbf");
     return int(QDialog::Accepted);
@@ -183,6 +192,8 @@ void DialogsTest::databaseLocationStoresEachChange() {
   QCOMPARE(b.prompts.modals, QStringList{"frmDatabase"});
   QCOMPARE(b.Stored("DBFFile"), std::string("/srv/enco/cuts.dbf"));
   QCOMPARE(b.Find<QLineEdit>("txtDBase")->text(), QString("/srv/enco/cuts.dbf"));
+  b.Open();  // the next start restores ENCO, and with it the box
+  QVERIFY(databaseBox());
 
   // "...": Cancel says so and changes nothing; a chosen file is stored.
   DatabaseDialog d("/srv/enco/cuts.dbf", *b.store, b.prompts);

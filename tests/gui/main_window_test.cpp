@@ -115,9 +115,9 @@ void MainWindowTest::eachOptionIsStoredAtOnceAndRestoredAtStartUp_data() {
                        << "Log"
                        << "/srv/logs/run.log";
   QTest::newRow("convert from") << "cboFrom"
-                                << "choose:ENCO"
+                                << "choose:CART"
                                 << "FormatFrom"
-                                << "9";
+                                << "6";
   QTest::newRow("convert to") << "cboTo"
                               << "choose:Generate Report Only"
                               << "FormatTo"
@@ -197,7 +197,8 @@ void MainWindowTest::eachOptionIsStoredAtOnceAndRestoredAtStartUp() {
   QFETCH(QString, action);
   QFETCH(QString, key);
   QFETCH(QString, stored);
-  WindowBench b(std::string("ErrorStops=1\r\nKeepDates=1\r\n"));
+  WindowBench b(
+      std::string("ErrorStops=1\r\nKeepDates=1\r\nFormatFrom=9\r\n"));  // from ENCO: its box is open
   MainWindow& w = b.Open();
   QObject* c = w.findChild<QObject*>(control);
   QVERIFY(c);
@@ -704,12 +705,15 @@ void MainWindowTest::aScheduleRowStartsItsJobOnceInTheMinuteItNames() {
   WindowBench b;
   MakeLibrary(b.dir / "lib");
   fs::create_directories(b.dir / "out");
-  WriteFileBytes(b.ini,
-                 "[Settings]\r\nFormatFrom=6\r\nFormatTo=1\r\nErrorStops=1\r\n"
-                 "[Schedule]\r\nEnabled=1\r\nUse0=1\r\nTime0=15:04\r\nDays0=2\r\nSource0=" +
-                     (b.dir / "lib").string() + "\r\nDest0=" + (b.dir / "out").string() +
-                     "\r\nLog0=" + (b.dir / "sched.log").string() +
-                     "\r\nUse1=1\r\nTime1=15:04\r\nDays1=3\r\nSource1=/nowhere\r\n");
+  const std::string mine = (b.dir / "mine").string();
+  const std::string mineLog = (b.dir / "mine.log").string();
+  WriteFileBytes(b.ini, "[Settings]\r\nFormatFrom=6\r\nFormatTo=1\r\nErrorStops=1\r\nSource=" + mine +
+                            "\r\nDestination=" + mine + "\r\nLog=" + mineLog +
+                            "\r\n"
+                            "[Schedule]\r\nEnabled=1\r\nUse0=1\r\nTime0=15:04\r\nDays0=2\r\nSource0=" +
+                            (b.dir / "lib").string() + "\r\nDest0=" + (b.dir / "out").string() +
+                            "\r\nLog0=" + (b.dir / "sched.log").string() +
+                            "\r\nUse1=1\r\nTime1=15:04\r\nDays1=3\r\nSource1=/nowhere\r\n");
   MainWindow& w = b.Open();
   auto* timer = b.Find<ticwell::TicwellWidget>("Timer1");
   QVERIFY(timer);
@@ -720,13 +724,21 @@ void MainWindowTest::aScheduleRowStartsItsJobOnceInTheMinuteItNames() {
   b.clock.now = {2026, 12, 11, 15, 4, 0};
   w.OnScheduleTick();
   QVERIFY(w.JobRunning());
+  QCOMPARE(b.Find<QLineEdit>("txtSource")->text(), QString::fromStdString((b.dir / "lib").string()));
   QVERIFY(!timer->Control().Enabled());  // stopped while the scheduled job runs
   QVERIFY(WindowBench::WaitFor([&] { return !w.JobRunning(); }));
   QVERIFY(timer->Control().Enabled());
   QVERIFY(b.prompts.messages.empty());  // no summary box for a scheduled job
   QVERIFY(fs::is_regular_file(b.dir / "out" / "MUS1001.wav"));
   QVERIFY(ReadFileBytes(b.dir / "sched.log").find("SUCCESS,MUS1001.wav") != std::string::npos);
-  QCOMPARE(b.Find<QLineEdit>("txtSource")->text(), QString::fromStdString((b.dir / "lib").string()));
+  // The row's folders and log were that run's only: the window shows the person's own again, and
+  // the settings still hold them.
+  QCOMPARE(b.Find<QLineEdit>("txtSource")->text(), QString::fromStdString(mine));
+  QCOMPARE(b.Find<QLineEdit>("txtLog")->text(), QString::fromStdString(mineLog));
+  QCOMPARE(b.Stored("Source"), mine);
+  QCOMPARE(b.Stored("Destination"), mine);
+  QCOMPARE(b.Stored("Log"), mineLog);
+  QVERIFY(!fs::exists(mineLog));
   // A second tick in the same minute starts nothing.
   fs::remove_all(b.dir / "out");
   fs::create_directories(b.dir / "out");
@@ -971,13 +983,14 @@ void MainWindowTest::theKeyboardFollowsTheFrames() {
   MainWindow& w = b.Open();
   QVERIFY(QTest::qWaitForWindowActive(&w));
 
-  // Tab walks the frames top to bottom, the folders and formats first, then the renaming frames.
+  // Tab walks the frames top to bottom, the folders and formats first, then the renaming frames
+  // (the database box is ENCO's: from MP3 it is passed over).
   const QStringList expected{
-      "txtSource",    "cmdSource",  "txtDest",       "cmdDest",        "txtLog",     "cmdLog",
-      "cboFrom",      "cboTo",      "chkKeepDates",  "chkKeepChunks",  "txtDBase",   "cmdDBase",
-      "chkAutoInc",   "txtCutNum",  "cmdQuestion",   "txtCSVFile",     "cmdCSVFile", "chkFileRename",
-      "chkCutRename", "chkCutID",   "chkFileNaming", "chkGetFilename", "chkErrors",  "chkVerify",
-      "cmdSchedule",  "cmdPreview", "cmdProcess",    "txtWorking",     "lstFiles"};
+      "txtSource",  "cmdSource",     "txtDest",        "cmdDest",       "txtLog",        "cmdLog",
+      "cboFrom",    "cboTo",         "chkKeepDates",   "chkKeepChunks", "cmdDBase",      "chkAutoInc",
+      "txtCutNum",  "cmdQuestion",   "txtCSVFile",     "cmdCSVFile",    "chkFileRename", "chkCutRename",
+      "chkCutID",   "chkFileNaming", "chkGetFilename", "chkErrors",     "chkVerify",     "cmdSchedule",
+      "cmdPreview", "cmdProcess",    "txtWorking",     "lstFiles"};
   QStringList order;
   QWidget* start = b.Find<QLineEdit>("txtSource");
   start->setFocus();
