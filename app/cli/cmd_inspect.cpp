@@ -132,7 +132,7 @@ std::string JsonOf(const InspectedFile& f, const std::string& from) {
     const bool used = !CleanText(t.Id).empty();
     j += (k ? "," : "") + std::string("{\"slot\":") + std::to_string(k) +
          ",\"id\":" + JsonString(Cp1252ToUtf8(WithoutNuls(t.Id.view()))) +
-         ",\"value\":" + (used ? std::to_string(t.Value) : "null") +
+         ",\"value\":" + (used ? std::to_string(TimerFrames(t)) : "null") +
          ",\"seconds\":" + (used ? NumberText(GetTimerSeconds(r, fmt, std::string(t.Id.view()))) : "null") +
          "}";
   }
@@ -208,8 +208,8 @@ void PrintText(const InspectedFile& f, const std::string& from) {
     const auto& t = r.PostTimers[k];
     if (CleanText(t.Id).empty()) continue;  // no id, no timer
     const double seconds = GetTimerSeconds(r, fmt, std::string(t.Id.view()));
-    std::printf("            %zu  %-6s %10d  %s s\n", k,
-                ("'" + ShownId(WithoutNuls(t.Id.view())) + "'").c_str(), t.Value,
+    std::printf("            %zu  %-6s %10u  %s s\n", k,
+                ("'" + ShownId(WithoutNuls(t.Id.view())) + "'").c_str(), TimerFrames(t),
                 NumberText(seconds).c_str());
   }
   for (const auto& d : f.State.FileDiagnostics) {

@@ -1,5 +1,6 @@
 #include "engine/acquisition.h"
 
+#include <cmath>
 #include <optional>
 
 #include "engine/steps.h"
@@ -54,6 +55,7 @@ bool BuildDefaultRecord(JobContext& ctx, bool id3Form) {
   in.Isrf = s.ListInfo.Get("ISRF");
   in.Imed = s.ListInfo.Get("IMED");
   const DefaultCartResult result = BuildDefaultCart(s.Cart, in, id3Form);
+  s.File.WholeSecondsLength = result.WholeLength;
   if (!result.Ok) ctx.Note("default-record", "the default record stops early: " + result.Problem);
   if (in.Style == DefaultCartStyle::Maestro) {
     s.Maestro = {result.MaestroIntro, result.MaestroSegue, result.MaestroLength};
@@ -241,18 +243,30 @@ void DropTimersOutsideTheAudio(JobContext& ctx) {
   auto& s = ctx.session;
   // Timers that hold seconds are no positions yet; a format without a block has no frames.
   if (s.File.TimersInSeconds || s.Format.BlockAlign == 0) return;
-  const int64_t frames = static_cast<int64_t>(s.Layout.AudioBytes / s.Format.BlockAlign);
-  // The end timers are written in whole seconds, rounded up: a second past the audio is its end.
-  const int64_t last = frames + static_cast<int64_t>(s.Format.SamplesPerSec);
+  const uint64_t frames = s.Layout.AudioBytes / s.Format.BlockAlign;
+  // Positions per second: sample frames for PCM, blocks for a compressed format.
+  const double rate = s.Format.AvgBytesPerSec
+                          ? static_cast<double>(s.Format.AvgBytesPerSec) / s.Format.BlockAlign
+                          : static_cast<double>(s.Format.SamplesPerSec);
+  const auto seconds = [rate](uint64_t at) {
+    return NumberText(rate > 0 ? static_cast<double>(at) / rate : 0);
+  };
+  // Whole-second notations (a length of "3:05", an end in a name or a list) round the end up: a
+  // timer less than a second past the audio means its end. Further out it is damage.
+  const uint64_t last = frames + static_cast<uint64_t>(std::ceil(rate));
   for (std::size_t slot = 0; slot < s.Cart.PostTimers.size(); ++slot) {
     auto& t = s.Cart.PostTimers[slot];
-    if (CleanText(t.Id).empty() || (t.Value >= 0 && t.Value <= last)) continue;
-    ctx.session.FileDiagnostics.push_back(
-        Diagnostic{"timer-outside-audio", "cart", 0,
-                   "post timer " + std::to_string(slot) + " (" + Cp1252ToUtf8(CleanText(t.Id)) + ") at " +
-                       NumberText(static_cast<double>(t.Value) / s.Format.SamplesPerSec) +
-                       " s lies outside the audio (" +
-                       NumberText(static_cast<double>(frames) / s.Format.SamplesPerSec) + " s); dropped"});
+    const uint64_t at = TimerFrames(t);
+    if (CleanText(t.Id).empty() || at <= frames) continue;
+    const std::string what = "post timer " + std::to_string(slot) + " (" + Cp1252ToUtf8(CleanText(t.Id)) +
+                             ") at " + seconds(at) + " s lies past the end of the audio (" + seconds(frames) +
+                             " s)";
+    if (at <= last && frames <= UINT32_MAX) {
+      ctx.session.FileDiagnostics.push_back(Diagnostic{"timer-at-end", "cart", 0, what + "; set to its end"});
+      SetTimerFrames(t, static_cast<uint32_t>(frames));
+      continue;
+    }
+    ctx.session.FileDiagnostics.push_back(Diagnostic{"timer-outside-audio", "cart", 0, what + "; dropped"});
     t = CartTimer{};
   }
 }
@@ -422,7 +436,7 @@ void ApplyPackedNameStore(JobContext& ctx) {
   const std::string length = AudioLengthText(
       static_cast<uint32_t>(std::min<uint64_t>(s.Layout.AudioBytes, UINT32_MAX)), s.Format, false);
   s.Packed = DecodePackedName(Utf8ToCp1252(s.File.FileName), length);
-  if (ApplyPackedName(s.Packed, s.Cart, s.Format, AudioSeconds(s), &s.FileDiagnostics))
+  if (ApplyPackedName(s.Packed, s.Cart, s.Format, s.Layout.AudioBytes, &s.FileDiagnostics))
     s.Flags.CartFound = true;
 }
 

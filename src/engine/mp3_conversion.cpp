@@ -92,6 +92,7 @@ void BuildMp3Record(JobContext& ctx, const std::string& cutId) {
   in.Id3Ending = Utf8ToCp1252(s.Id3.Fade);
   in.Id3Year = Utf8ToCp1252(s.Id3.Year);
   const DefaultCartResult built = BuildDefaultCart(s.Cart, in, true);
+  s.File.WholeSecondsLength = built.WholeLength;
   if (!built.Ok) ctx.Note("default-record", "the default record stops early: " + built.Problem);
   SetFixedTextNulPadded(s.Cart.Artist, Utf8ToCp1252(s.Id3.Artist));
   SetFixedTextNulPadded(s.Cart.Title, Utf8ToCp1252(s.Id3.Title));

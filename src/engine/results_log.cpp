@@ -79,11 +79,22 @@ bool Contains(std::string_view text, char c) { return text.find(c) != std::strin
 void LogTimesFromTimers(JobContext& ctx) {
   auto& s = ctx.session;
   const auto rules = ctx.timerRules();
+  // The default record's end timers stop at the last sample frame: the log shows its length in
+  // whole seconds, as its notation does, not the fraction of a second before it.
+  const auto atEnd = [&](std::string_view id) {
+    if (s.File.WholeSecondsLength <= 0 || s.Format.BlockAlign == 0 || s.File.TimersInSeconds) return false;
+    const uint64_t frames = s.Layout.AudioBytes / s.Format.BlockAlign;
+    for (const auto& t : s.Cart.PostTimers) {
+      if (EqualsNoCase(CleanText(t.Id), id)) return frames != 0 && TimerFrames(t) == frames;
+    }
+    return false;
+  };
+  const std::string whole = NumberText(s.File.WholeSecondsLength);
   s.Log.LogIntro = NumberText(GetTimerSeconds(s.Cart, s.Format, "INT ", rules));
   const double segue = GetTimerSeconds(s.Cart, s.Format, "SEGs", rules);
-  s.Log.LogSegue = segue < 0 ? "0" : NumberText(segue);
+  s.Log.LogSegue = atEnd("SEGs") ? whole : segue < 0 ? "0" : NumberText(segue);
   const double length = GetTimerSeconds(s.Cart, s.Format, "AUDe", rules);
-  s.Log.LogLength = NumberText(length);
+  s.Log.LogLength = atEnd("AUDe") ? whole : NumberText(length);
   if (length == 0) {
     const std::string text = AudioLengthText(static_cast<uint32_t>(s.Layout.AudioBytes), s.Format, false);
     const auto colon = text.find(':');

@@ -73,6 +73,9 @@ struct FileState {
   // The record's timers hold seconds, not sample frames (the default record of a Maestro .daf
   // file); its conversion turns them into frames before anything is written.
   bool TimersInSeconds = false;
+  // The default record's length in whole seconds, raised, as its notation writes it; its end
+  // timers stop at the last sample frame. 0 when no default record was built.
+  double WholeSecondsLength = 0;
   std::string FailureReason;     // why the file failed, as first known (UTF-8)
   std::string DestinationFault;  // the destination could not be written: what the system said
   // The record's UserDef as the log line shows it, once the log values are worked out.

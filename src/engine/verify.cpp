@@ -235,10 +235,12 @@ struct RecordView {
 
 double Seconds(const RecordView& v, std::string_view id) {
   const double seconds = GetTimerSeconds(v.record, v.format, id, v.rules);
-  // A time more than a second past the end of the audio is dropped by every reader as damage.
+  // A time more than a second past the end of the audio is dropped by every reader as damage; one
+  // less than a second past it (a notation's rounding) is taken for the end.
   const double audio =
       v.format.AvgBytesPerSec ? static_cast<double>(v.audioBytes) / v.format.AvgBytesPerSec : 0;
-  return seconds > audio + 1 ? 0 : seconds;
+  if (seconds > audio + 1) return 0;
+  return std::min(seconds, audio);
 }
 
 // The segue start: MediaTouch keeps it under "SEG ".

@@ -23,7 +23,8 @@ constexpr std::string_view kLossCodes[] = {
     "data-size-unknown",  // the audio's size was never filled in: taken to the end of the file
     "data-searched",      // the data chunk was found by searching: the chunk list is damaged
     "fmt-searched",        "too-many-chunks",
-    "timer-outside-audio",  // a post timer before the audio or past its end: dropped
+    "timer-outside-audio",  // a post timer far past the end of the audio: dropped
+    "timer-at-end",         // a post timer less than a second past the end: set to the end
     "sidecar-missing",      // the source system's sidecar is not beside the file
     "enco-cut-missing",     // the cut is not in the database the source system keeps
     "csv-unreadable",      "cart-short",

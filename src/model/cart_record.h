@@ -20,12 +20,18 @@ struct FixedText {
   bool operator==(const FixedText&) const = default;
 };
 
-// One post timer: a four-character usage id and a position in sample frames.
+// One post timer: a four-character usage id and a position in sample frames. The chunk holds the
+// position as an unsigned DWORD; `Value` keeps its bit pattern, and `TimerFrames` reads it.
 struct CartTimer {
   FixedText<4> Id;
   int32_t Value = 0;
   bool operator==(const CartTimer&) const = default;
 };
+
+// A timer's position as the chunk means it: unsigned, so that items longer than 2^31 frames (about
+// 12 hours at 48 kHz) keep their end timers.
+inline uint32_t TimerFrames(const CartTimer& t) { return static_cast<uint32_t>(t.Value); }
+inline void SetTimerFrames(CartTimer& t, uint32_t frames) { t.Value = static_cast<int32_t>(frames); }
 
 inline constexpr std::size_t kPostTimerCount = 8;
 

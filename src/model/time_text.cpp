@@ -174,7 +174,7 @@ double GetTimerSeconds(const CartRecord& record, const WaveFormat& format, std::
   if (timer == nullptr || timer->Value == 0 || format.AvgBytesPerSec == 0) return 0.0;
 
   // Computed in double so that large positions cannot overflow on the way.
-  double value = timer->Value;
+  double value = TimerFrames(*timer);
   if (rules.MyriadIntroTimesTen && ContainsNoCase(wanted, "int")) value *= 10.0;
   return value * format.BlockAlign / format.AvgBytesPerSec;
 }
@@ -186,6 +186,21 @@ void SetStandardTimers(CartRecord& record, const WaveFormat& format, double intr
   SetTimer(record, format, "SEGs", NumberText(segue), false);
   SetTimer(record, format, "SEGe", NumberText(length), false);
   SetTimer(record, format, "AUDe", NumberText(length), false);
+}
+
+void EndTimersAtTheAudio(CartRecord& record, const WaveFormat& format, uint64_t audioBytes) {
+  if (format.BlockAlign == 0) return;
+  const uint64_t frames = audioBytes / format.BlockAlign;
+  if (frames > std::numeric_limits<uint32_t>::max()) return;
+  // Positions per second: sample frames for PCM, blocks for a compressed format.
+  const double perSecond = format.AvgBytesPerSec
+                               ? static_cast<double>(format.AvgBytesPerSec) / format.BlockAlign
+                               : static_cast<double>(format.SamplesPerSec);
+  for (auto& t : record.PostTimers) {
+    const uint64_t at = TimerFrames(t);
+    if (at > frames && static_cast<double>(at - frames) <= perSecond + 1)
+      SetTimerFrames(t, static_cast<uint32_t>(frames));
+  }
 }
 
 double TimeTextSeconds(std::string_view text) {
@@ -225,7 +240,11 @@ void SetTimer(CartRecord& record, const WaveFormat& format, std::string_view id,
     if (format.BlockAlign == 0) throw DivisionByZeroError();
     value = seconds * format.AvgBytesPerSec / format.BlockAlign;
   }
-  const int32_t stored = RoundHalfEven(value);
+  // The chunk's field is unsigned: a position past 2^31 frames is stored as such.
+  const int32_t stored = value > static_cast<double>(std::numeric_limits<int32_t>::max()) &&
+                                 value <= static_cast<double>(std::numeric_limits<uint32_t>::max())
+                             ? static_cast<int32_t>(static_cast<uint32_t>(std::nearbyint(value)))
+                             : RoundHalfEven(value);
 
   if (const int slot = TimerSlot(record, wanted); slot >= 0) {
     record.PostTimers[static_cast<std::size_t>(slot)].Value = stored;

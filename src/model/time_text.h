@@ -59,6 +59,11 @@ void SetTimer(CartRecord& record, const WaveFormat& format, std::string_view id,
 void SetStandardTimers(CartRecord& record, const WaveFormat& format, double intro, double segue,
                        double length);
 
+// A record built from a length in whole seconds, raised, puts its end timers up to a second past
+// the audio: those are set to the last sample frame (of `audioBytes` of audio), so that no reader
+// finds a timer past the end. Timers further out are left as they are.
+void EndTimersAtTheAudio(CartRecord& record, const WaveFormat& format, uint64_t audioBytes);
+
 // ---- minutes and seconds ----------------------------------------------------------------------
 
 // 75 -> "1:15", 15 -> "0:15" (intro style ":15"), 600 -> "10:00". Minutes of 100 and more are

@@ -96,6 +96,7 @@ DefaultCartResult BuildDefaultCart(CartRecord& record, const DefaultCartInputs& 
     }
     const WaveFormat& f = in.Format;
     const double wholeLength = static_cast<double>(60 * m + s);
+    result.WholeLength = wholeLength;
     if (in.Style == DefaultCartStyle::Mp3) {
       SetTimer(record, f, "INT ", NumberText(ReadNumberPrefix(in.Id3Intro) / 1000), false);
       SetTimer(record, f, "AUDs", "0:00", false);
@@ -157,6 +158,8 @@ DefaultCartResult BuildDefaultCart(CartRecord& record, const DefaultCartInputs& 
       if (!year.empty()) t += "/" + year;
       SetFixedTextNulPadded(record.UserDef, t);
     }
+    // The texts above keep their whole seconds; the timers stop at the last sample frame.
+    if (in.Style != DefaultCartStyle::Maestro) EndTimersAtTheAudio(record, f, in.DataSize);
     result.Ok = true;
   } catch (const ProcessError& e) {
     result.Ok = false;

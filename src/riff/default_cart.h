@@ -41,6 +41,7 @@ struct DefaultCartResult {
   bool Ok = false;
   std::string Problem;  // why the build ended early
   std::string Ending;   // "C" or "F": the ending value after the build
+  double WholeLength = 0;  // the length in whole seconds, raised, as the notation writes it
   // The intro, segue and length texts of a Maestro source, for its log line.
   std::string MaestroIntro, MaestroSegue, MaestroLength;
 };

@@ -80,7 +80,7 @@ double PackedTimeSeconds(std::string_view text) {
 }
 
 bool ApplyPackedName(const PackedNameParts& p, CartRecord& record, const WaveFormat& format,
-                     double audioSeconds, Diagnostics* diag) {
+                     uint64_t audioBytes, Diagnostics* diag) {
   ResetCartRecord(record);
   try {
     SetFixedTextNulPadded(record.CutID, p.PackedCut);
@@ -93,13 +93,16 @@ bool ApplyPackedName(const PackedNameParts& p, CartRecord& record, const WaveFor
     }
     const double intro = std::max(0.0, PackedTimeSeconds(p.PackedIntro));
     const double outro = std::max(0.0, PackedTimeSeconds(p.PackedOutro));
-    const double length = std::isfinite(audioSeconds) ? std::max(0.0, audioSeconds) : 0.0;
+    // The length in whole seconds, as the name writes it; the end timers then stop at the audio's
+    // last frame, as those of any record built from the audio do.
+    const double length = TimeTextSeconds(p.PackedLength);
     SetTimer(record, format, "INT ", NumberText(intro), false);
     SetTimer(record, format, "AUDs", p.PackedAudStart, false);
     SetTimer(record, format, "AUDe", NumberText(length), false);
     // The segue starts the outro's whole seconds before the end, never before the start.
     SetTimer(record, format, "SEGs", NumberText(std::max(0.0, length - RoundUp(outro))), false);
     SetTimer(record, format, "SEGe", NumberText(length), false);
+    EndTimersAtTheAudio(record, format, audioBytes);
 
     SetFixedTextNulPadded(record.StartDate, p.PackedStart);
     SetFixedTextNulPadded(record.StartTime, "00:00:00");

@@ -48,7 +48,7 @@ double PackedTimeSeconds(std::string_view text);
 // "M" and for ends after 2023) and the timing notation "intro/length/ending". False when a timer
 // cannot be set; the record keeps what was set.
 bool ApplyPackedName(const PackedNameParts& parts, CartRecord& record, const WaveFormat& format,
-                     double audioSeconds, Diagnostics* diag = nullptr);
+                     uint64_t audioBytes, Diagnostics* diag = nullptr);
 
 // The packed name of a destination (Windows-1252, no folder):
 // "cut+title+artist[T]+intro+outro+T+start+end+0+length_0+.wav", T the category's first letter or

@@ -389,12 +389,13 @@ TEST(Conversion, OtherChunksAreKeptOnRequestAfterTheAudio) {
   }
 }
 
-// A timer before the audio or far past its end is damage: it reaches neither the destination nor
-// the log, and the file says why.
+// A timer far past the end of the audio is damage: it reaches neither the destination nor the log,
+// and the file says why. A negative number is no time before the start: the chunk's positions are
+// unsigned, so it lies far past the end.
 TEST(Conversion, RegressionTimersOutsideTheAudioAreDropped) {
   CartRecord r = SampleCart();                // 12 s of audio
   r.PostTimers[0].Value = 10 * 3600 * 44100;  // a 10-hour intro
-  r.PostTimers[3].Value = -5 * 44100;         // a segue before the start
+  r.PostTimers[3].Value = -5 * 44100;         // 0xFFFC9D5C frames
   Conversion c("CART", "CART Chunk");
   ASSERT_EQ(c.Run("t.wav", BuildWav(RenderCartChunk(r), kAudio, "")).Passed, 1);
   CartRecord back;
@@ -408,10 +409,33 @@ TEST(Conversion, RegressionTimersOutsideTheAudioAreDropped) {
   const auto fields = SplitCsvLine(log.substr(0, log.find("\r\n")));
   ASSERT_EQ(fields.size(), 13u) << log;
   for (std::size_t i = 7; i < 10; ++i) EXPECT_EQ(fields[i].find('-'), std::string::npos) << log;
-  EXPECT_NE(fields[12].find("post timer 3 (SEGs) at -5 s lies outside the audio"), std::string::npos) << log;
+  EXPECT_NE(fields[12].find(
+                "post timer 3 (SEGs) at 97386.5486621315 s lies past the end of the audio (12 s); dropped"),
+            std::string::npos)
+      << log;
   int dropped = 0;
   for (const auto& d : c.session.FileDiagnostics) dropped += d.code == "timer-outside-audio";
   EXPECT_EQ(dropped, 2);
+}
+
+// Whole-second notations round the end up: a timer less than a second past the audio is its end,
+// set there with a warning, and every independent reader then finds it inside the audio.
+TEST(Conversion, ATimerLessThanASecondPastTheEndIsTheEnd) {
+  CartRecord r = SampleCart();  // 12 s of audio
+  r.PostTimers[2].Value = 12 * 44100 + 22050;
+  r.PostTimers[4].Value = 12 * 44100 + 44100;
+  Conversion c("CART", "CART Chunk");
+  ASSERT_EQ(c.Run("t.wav", BuildWav(RenderCartChunk(r), kAudio, "")).Passed, 1);
+  CartRecord back;
+  ASSERT_TRUE(FindCartAtStart(SourceFile(c.Out("t.wav")), back));
+  EXPECT_EQ(back.PostTimers[2].Value, 12 * 44100);
+  EXPECT_EQ(back.PostTimers[4].Value, 12 * 44100);
+  const auto fields = SplitCsvLine(c.Log().substr(0, c.Log().find("\r\n")));
+  ASSERT_EQ(fields.size(), 13u) << c.Log();
+  EXPECT_NE(
+      fields[12].find("post timer 2 (AUDe) at 12.5 s lies past the end of the audio (12 s); set to its end"),
+      std::string::npos)
+      << c.Log();
 }
 
 // The note on a dropped timer shows its id as text: an id of 8-bit bytes went into it as they

@@ -84,7 +84,8 @@ TEST(Warnings, EachLossMakesTheFileOkWithWarnings) {
        [] { return Wav(RenderCartChunk(Cart()), kAudio, ClaimingChunk("bext", 0x7FFFFFFF, "desc")); },
        "bext chunk: the chunk claims 2147483647 bytes"},
       {"a timer outside the audio dropped", "CART", "CART Chunk",
-       [] { return Wav(RenderCartChunk(WithIntroPastTheEnd())); }, "post timer 0 (INT) at 60 s lies outside"},
+       [] { return Wav(RenderCartChunk(WithIntroPastTheEnd())); },
+       "post timer 0 (INT) at 60 s lies past the end of the audio (3 s); dropped"},
       {"a text cut to its field", "CART", "WideOrbit/Scott",
        [] {
          return Wav(RenderCartChunk(Cart("A title far longer than the forty-three characters of scot")));

@@ -132,6 +132,18 @@ TEST(GetTimerSecondsTest, FindsTimersByIdAndConvertsSamples) {
   EXPECT_EQ(GetTimerSeconds(record, RateFormat(0, 4), "INT "), 0.0);
 }
 
+// The chunk's positions are unsigned: a 13-hour item at 48 kHz ends past 2^31 frames, and its end
+// timer is written and read as that position, not as a negative time.
+TEST(GetTimerSecondsTest, PositionsPastTwoToTheThirtyOneAreUnsigned) {
+  WaveFormat f = CdFormat();
+  f.SamplesPerSec = 48000;
+  f.AvgBytesPerSec = 48000 * 4;
+  CartRecord record;
+  SetTimer(record, f, "AUDe", "780:00", false);  // 13 hours
+  EXPECT_EQ(TimerFrames(record.PostTimers[4]), 2246400000u);
+  EXPECT_DOUBLE_EQ(GetTimerSeconds(record, f, "AUDe"), 46800);
+}
+
 TEST(GetTimerSecondsTest, NulTerminatedShortIdsInFirstSlotsWin) {
   CartRecord record;
   record.PostTimers[0].Id.bytes = {'I', 'N', 'T', '\0'};

@@ -46,8 +46,9 @@ TEST(DefaultCart, BuildsLengthTimersAndTimingNotation) {
       {"plain", cd(205), false, ":00/3:25/C", 0, 0, 205, "C"},
       {"LIST intro and segue", withList, false, ":08/3:25/C", 8, 200, 205, "C"},
       {"LIST with scot", listAndScot, false, ":00/3:25/C", 0, 0, 205, "C"},
-      {"59.6 s carries into the minute", cd(59.6), false, ":00/1:00/C", 0, 0, 60, "C"},
-      {"119.7 s carries into the minute", cd(119.7), false, ":00/2:00/C", 0, 0, 120, "C"},
+      // The notation keeps whole seconds; the end timers stop at the last frame.
+      {"59.6 s carries into the minute", cd(59.6), false, ":00/1:00/C", 0, 0, 59.6, "C"},
+      {"119.7 s carries into the minute", cd(119.7), false, ":00/2:00/C", 0, 0, 119.7, "C"},
       {"long-form minutes stay whole", cd(125 * 60 + 5), false, ":00/125:05/C", 0, 0, 7505, "C"},
       {"MP3 with ID3 values", mp3, true, ":08/3:13/F/1999", 7.4, 193, 205, "F"},
       {"MP3 tone longer than the audio", longTone, true, ":08/0:00/F/1999", 7.4, 0, 205, "F"},
@@ -64,6 +65,7 @@ TEST(DefaultCart, BuildsLengthTimersAndTimingNotation) {
     EXPECT_NEAR(Seconds(r, "AUDe"), c.length, 0.01) << c.name;
     EXPECT_EQ(Seconds(r, "SEGe"), Seconds(r, "AUDe")) << c.name;
     EXPECT_EQ(Seconds(r, "AUDs"), 0) << c.name;
+    for (const auto& t : r.PostTimers) EXPECT_LE(TimerFrames(t), c.in.DataSize / 4) << c.name;
     EXPECT_EQ(result.Ending, c.ending) << c.name;
     EXPECT_EQ(CleanText(r.Title), "") << c.name;  // the record starts blank
     EXPECT_EQ(CleanText(r.ChunkId), "cart");

@@ -22,7 +22,7 @@ TEST(PackedName, DecodedIntoTheRecord) {
 
   CartRecord r;
   SetFixedTextNulPadded(r.ClientID, "from an earlier reader");
-  ASSERT_TRUE(ApplyPackedName(p, r, kStereo44, 185));
+  ASSERT_TRUE(ApplyPackedName(p, r, kStereo44, 185 * 176400));
   EXPECT_EQ(CleanText(r.CutID), "12345");
   EXPECT_EQ(CleanText(r.Title), "My Song");
   EXPECT_EQ(CleanText(r.Artist), "The Band");
@@ -40,6 +40,17 @@ TEST(PackedName, DecodedIntoTheRecord) {
   EXPECT_EQ(GetTimerSeconds(r, kStereo44, "AUDe"), 185);
   EXPECT_EQ(GetTimerSeconds(r, kStereo44, "SEGs"), 165);
   EXPECT_EQ(GetTimerSeconds(r, kStereo44, "SEGe"), 185);
+
+  // The segue counts from the length in whole seconds as the name writes it; the end timers never
+  // pass the audio's last frame.
+  const struct { double audio, end, segue; } lengths[] = {{185.4, 185, 165}, {184.6, 184.6, 165}};
+  for (const auto& l : lengths) {
+    CartRecord t;
+    ASSERT_TRUE(ApplyPackedName(p, t, kStereo44, static_cast<uint64_t>(l.audio * 44100) * 4));
+    EXPECT_NEAR(GetTimerSeconds(t, kStereo44, "AUDe"), l.end, 0.001) << l.audio;
+    EXPECT_NEAR(GetTimerSeconds(t, kStereo44, "SEGe"), l.end, 0.001) << l.audio;
+    EXPECT_EQ(GetTimerSeconds(t, kStereo44, "SEGs"), l.segue) << l.audio;
+  }
 }
 
 TEST(PackedName, PartsTimesAndEndDates) {
@@ -63,7 +74,7 @@ TEST(PackedName, PartsTimesAndEndDates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CartRecord r;
-    ASSERT_TRUE(ApplyPackedName(DecodePackedName(c.fileName, "03:05"), r, kStereo44, 185));
+    ASSERT_TRUE(ApplyPackedName(DecodePackedName(c.fileName, "03:05"), r, kStereo44, 185 * 176400));
     EXPECT_EQ(GetTimerSeconds(r, kStereo44, "INT "), c.intro);
     EXPECT_EQ(GetTimerSeconds(r, kStereo44, "SEGs"), c.segue);
     EXPECT_EQ(CleanText(r.EndDate), c.endDate);
@@ -78,7 +89,8 @@ TEST(PackedName, PartsTimesAndEndDates) {
 
   // A format without block alignment cannot hold the timers.
   CartRecord r;
-  EXPECT_FALSE(ApplyPackedName(DecodePackedName("1+T+A[C]+08+5", ""), r, {1, 2, 44100, 176400, 0, 16}, 185));
+  EXPECT_FALSE(
+      ApplyPackedName(DecodePackedName("1+T+A[C]+08+5", ""), r, {1, 2, 44100, 176400, 0, 16}, 185 * 176400));
 }
 
 CartRecord Record(std::string_view cut, std::string_view title, std::string_view artist,
@@ -108,7 +120,7 @@ TEST(PackedName, EncodedFromTheRecord) {
   const std::string packed = EncodePackedName(yearFirst, kStereo44, {}, "03:05");
   EXPECT_NE(packed.find("+03_04_2021+11_30_2022+"), std::string::npos) << packed;
   CartRecord back;
-  ASSERT_TRUE(ApplyPackedName(DecodePackedName(packed, "03:05"), back, kStereo44, 185));
+  ASSERT_TRUE(ApplyPackedName(DecodePackedName(packed, "03:05"), back, kStereo44, 185 * 176400));
   EXPECT_EQ(CleanText(back.StartDate), "03/04/2021");
   EXPECT_EQ(CleanText(back.EndDate), "11/30/2022");
 
@@ -174,7 +186,7 @@ TEST(PackedName, EncodedNamesDecodeIntoTheSameValues) {
       SetTimer(source, kStereo44, "SEGs", NumberText(700 - outro), false);
       CartRecord back;
       ASSERT_TRUE(ApplyPackedName(DecodePackedName(EncodePackedName(source, kStereo44, {}, "11:40"), "11:40"),
-                                  back, kStereo44, 700));
+                                  back, kStereo44, 700 * 176400));
       EXPECT_EQ(CleanText(back.CutID), "CUT7");
       EXPECT_EQ(CleanText(back.Title), "Rock _ Roll");
       EXPECT_EQ(CleanText(back.Artist), "AC_DC");
