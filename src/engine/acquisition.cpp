@@ -160,6 +160,33 @@ void KeepCartChunkTextsUnderListRecord(JobContext& ctx) {
   if (CleanText(s.ListInfo.Get("TREF")).empty() && !CleanText(s.CartChunk->CutID).empty()) {
     s.Cart.CutID = s.CartChunk->CutID;
   }
+  // LIST/INFO holds no air dates: the rebuilt record's defaults give way to the cart chunk's.
+  const auto keep = [](const auto& from, auto& to) {
+    if (!CleanText(from).empty()) to = from;
+  };
+  keep(s.CartChunk->StartDate, s.Cart.StartDate);
+  keep(s.CartChunk->StartTime, s.Cart.StartTime);
+  keep(s.CartChunk->EndDate, s.Cart.EndDate);
+  keep(s.CartChunk->EndTime, s.Cart.EndTime);
+}
+
+// The LIST/INFO values a record is rebuilt from, with the cart chunk's intro and segue where the
+// list holds none: the rebuild keeps what only the cart chunk said.
+ListInfoValues ListValuesOverCart(const JobContext& ctx) {
+  const auto& s = ctx.session;
+  ListInfoValues values = s.ListInfo;
+  if (!s.CartChunk) return values;
+  const auto seconds = [&](std::string_view id) {
+    return GetTimerSeconds(*s.CartChunk, s.Format, id, ctx.timerRules());
+  };
+  const auto milliseconds = [](double t) { return std::to_string(RoundHalfEven(t * 1000)); };
+  if (CleanText(values.Get("ISRF")).empty() && seconds("INT ") > 0) {
+    values.Set("ISRF", milliseconds(seconds("INT ")));
+  }
+  if (CleanText(values.Get("IMED")).empty() && seconds("SEGs") > 0 && seconds("SEGe") > seconds("SEGs")) {
+    values.Set("IMED", milliseconds(seconds("SEGe") - seconds("SEGs")));
+  }
+  return values;
 }
 
 void SetLogTimes(LogValues& log, const LogValues& from) {
@@ -172,7 +199,7 @@ void SetLogTimes(LogValues& log, const LogValues& from) {
 void RebuildFromListInfo(JobContext& ctx) {
   auto& s = ctx.session;
   ListInfoRecord built =
-      BuildCartFromListInfo(s.ListInfo, s.Disp, CurrentListInfoInputs(ctx), &s.FileDiagnostics);
+      BuildCartFromListInfo(ListValuesOverCart(ctx), s.Disp, CurrentListInfoInputs(ctx), &s.FileDiagnostics);
   s.Cart = std::move(built.record);
   SetLogTimes(s.Log, built.log);
   KeepCartChunkTextsUnderListRecord(ctx);
@@ -281,7 +308,7 @@ void ApplySimianListStore(JobContext& ctx) {
     current.Title = s.CartChunk->Title;
   }
   SimianListRecord rules =
-      ApplySimianListRules(current, s.ListInfo, s.Disp, s.Flags.CartFound, s.Flags.DispFound,
+      ApplySimianListRules(current, ListValuesOverCart(ctx), s.Disp, s.Flags.CartFound, s.Flags.DispFound,
                            CurrentListInfoInputs(ctx), &s.FileDiagnostics);
   s.ListInfo = std::move(rules.values);
   s.Cart = std::move(rules.record);

@@ -191,6 +191,7 @@ void Step(Diagnostics* diag, std::string_view what, F&& step) {
 struct BuilderTimes {
   int64_t introMs = 0;
   int64_t segueMs = 0;
+  bool bothSegueTimers = false;  // the segue start and end timers both hold a time
   std::string ending;
 };
 
@@ -207,10 +208,12 @@ BuilderTimes TimesOf(const CartRecord& record, const ListInfoRecordInputs& input
   if (intro == 0) intro = RoundHalfEven(MinSecToSeconds(CleanText(parts.intro)));
   times.introMs = intro * 1000;
 
-  // Without both segue timers there is no segue length.
+  // The segue length runs from its start (the item's start when there is none) to its end; without
+  // an end there is none, and a start after the end gives none.
   const double segueStart = seconds("SEGs");
   const double segueEnd = seconds("SEGe");
-  if (segueStart != 0.0 && segueEnd != 0.0) times.segueMs = RoundHalfEven((segueEnd - segueStart) * 1000.0);
+  times.bothSegueTimers = segueStart != 0.0 && segueEnd != 0.0;
+  if (segueEnd > segueStart) times.segueMs = RoundHalfEven((segueEnd - segueStart) * 1000.0);
   return times;
 }
 
@@ -484,7 +487,7 @@ std::string BuildListInfoGeneral(const CartRecord& record, const ListInfoValues&
   const BuilderTimes times = TimesOf(record, inputs, /*tryIntroEnd=*/true);
   // Automation systems that read this form expect an intro and a segue; a short default stands in.
   const int64_t introMs = times.introMs != 0 ? times.introMs : 500;
-  const int64_t segueMs = times.segueMs != 0 ? times.segueMs : 1000;
+  const int64_t segueMs = times.bothSegueTimers && times.segueMs != 0 ? times.segueMs : 1000;
   InfoWriter out;
   WriteCommonHead(out, record, times.ending, introMs, segueMs, /*writeZeroTimes=*/true, inputs.fromMp3);
   out.Text("ITRK", CleanText(record.CutID));

@@ -161,6 +161,33 @@ TEST(Conversion, RecordsRebuiltFromListInfoKeepWhatTheCartChunkSaid) {
       EXPECT_EQ(CleanText(back.Title), "Morning Drive Open") << from << " -> " << to;
     }
   }
+
+  // The list holds no intro, segue or air dates: the rebuilt record keeps the cart chunk's, in its
+  // cart chunk (as libsndfile reads it) and in the list the target writes.
+  CartRecord dated = SampleCart();
+  SetFixedTextNulPadded(dated.EndDate, "12/31/2030");
+  const std::string datedWav = BuildWav(RenderCartChunk(dated), kAudio, ListInfo({{"IART", "List Artist"}}));
+  for (const char* to : {"BSI/Simian", "LIST Chunk"}) {
+    SCOPED_TRACE(to);
+    Conversion c("CART", to);
+    ASSERT_EQ(c.Run("dated.wav", datedWav).Passed, 1) << c.Log();
+    CartRecord back;
+    ASSERT_TRUE(FindCartAtStart(SourceFile(c.Out("dated.wav")), back));
+    EXPECT_EQ(CleanText(back.Artist), "List Artist");
+    EXPECT_EQ(GetTimerSeconds(back, kCd, "INT "), 5);
+    EXPECT_EQ(GetTimerSeconds(back, kCd, "SEGs"), 10);
+    EXPECT_EQ(CleanText(back.UserDef).substr(0, 3), ":05");
+    if (const auto sndfile = test::SndfileCart(c.Out("dated.wav")); sndfile && !sndfile->empty()) {
+      EXPECT_NE(sndfile->find("start_date=01/01/2020"), std::string::npos) << *sndfile;
+      EXPECT_NE(sndfile->find("end_date=12/31/2030"), std::string::npos) << *sndfile;
+    }
+    const ListInfoRead list = ReadListInfoAtEnd(SourceFile(c.Out("dated.wav")));
+    ASSERT_TRUE(list.found);
+    if (std::string_view(to) == "BSI/Simian") {
+      EXPECT_EQ(CleanText(list.values.Get("ISRF")), "5000");
+      EXPECT_EQ(CleanText(list.values.Get("IMED")), "2000");
+    }
+  }
 }
 
 TEST(Conversion, StandardInfoTitlesReachCartTargets) {

@@ -586,11 +586,16 @@ CartRecord RecordFor(std::string_view title, std::string_view userDef) {
 }
 
 TEST(ListInfoBuild, PlayItLiveLeavesOutMissingTimesTheGeneralFormDefaultsThem) {
-  // A segue end without a segue start is no segue.
+  // A segue end without a segue start: the segue runs from the item's start, as the list's reader
+  // takes it back (segue start = length - IMED = 0). Without any segue timer there is no IMED.
   CartRecord cart = RecordFor("Fiver", "");
   SetFixedText(cart.PostTimers[4].Id, "SEGe");
   SetTimer(cart, kCdFormat, "SEGe", "180", false);
+  EXPECT_EQ(ValueOf(Entries(BuildListInfoPlayItLive(cart, Inputs())), "IMED"), Nul("180000", 2));
   ListInfoValues values;
+  const auto general = Entries(BuildListInfoGeneral(cart, values, Inputs()));
+  EXPECT_EQ(ValueOf(general, "IMED"), Nul("1000", 2));  // the general form wants both timers
+  cart.PostTimers[4] = CartTimer{};
   const auto pil = Entries(BuildListInfoPlayItLive(cart, Inputs()));
   EXPECT_EQ(Tags(pil), (std::vector<std::string>{"IART", "INAM", "ICOM", "BEND", "ISFT", "ISRC"}));
   EXPECT_EQ(ValueOf(pil, "INAM"), Nul("Fiver", 1));  // 5 -> 6
@@ -601,16 +606,16 @@ TEST(ListInfoBuild, PlayItLiveLeavesOutMissingTimesTheGeneralFormDefaultsThem) {
   EXPECT_EQ(ValueOf(pil, "ISRC"), Nul("AUDIO", 1));
 
   values.Set("IGNR", "Rock/Pop");
-  const auto general = Entries(BuildListInfoGeneral(cart, values, Inputs()));
-  EXPECT_EQ(Tags(general), (std::vector<std::string>{"IART", "INAM", "ICOM", "ISRF", "IMED", "BEND", "ISFT",
-                                                     "ITRK", "IKEY", "BSTM", "IGNR", "BETM"}));
-  EXPECT_EQ(ValueOf(general, "ISRF"), Nul("500", 1));
-  EXPECT_EQ(ValueOf(general, "IMED"), Nul("1000", 2));
-  EXPECT_EQ(ValueOf(general, "ITRK"), Nul("C042", 2));
-  EXPECT_EQ(ValueOf(general, "IKEY"), Nul("2037/12/31", 2));
-  EXPECT_EQ(ValueOf(general, "BSTM"), Nul("00:00", 1));
-  EXPECT_EQ(ValueOf(general, "IGNR"), Nul("2000/01/01", 2));
-  EXPECT_EQ(ValueOf(general, "BETM"), Nul("23:59", 1));
+  const auto noTimers = Entries(BuildListInfoGeneral(cart, values, Inputs()));
+  EXPECT_EQ(Tags(noTimers), (std::vector<std::string>{"IART", "INAM", "ICOM", "ISRF", "IMED", "BEND", "ISFT",
+                                                      "ITRK", "IKEY", "BSTM", "IGNR", "BETM"}));
+  EXPECT_EQ(ValueOf(noTimers, "ISRF"), Nul("500", 1));
+  EXPECT_EQ(ValueOf(noTimers, "IMED"), Nul("1000", 2));
+  EXPECT_EQ(ValueOf(noTimers, "ITRK"), Nul("C042", 2));
+  EXPECT_EQ(ValueOf(noTimers, "IKEY"), Nul("2037/12/31", 2));
+  EXPECT_EQ(ValueOf(noTimers, "BSTM"), Nul("00:00", 1));
+  EXPECT_EQ(ValueOf(noTimers, "IGNR"), Nul("2000/01/01", 2));
+  EXPECT_EQ(ValueOf(noTimers, "BETM"), Nul("23:59", 1));
 }
 
 TEST(ListInfoBuild, TimesEndingAndSourceFormat) {

@@ -216,7 +216,8 @@ TEST(Scot, FillsARecordWithoutCartChunk) {
   // Intro "00", length "00:04" (the leading "0" after a "/" goes), ending byte blank: cold.
   EXPECT_EQ(CleanText(r.UserDef), ":00/0:04/C");
   EXPECT_NEAR(GetTimerSeconds(r, kStereo44, "SEGs"), 4.9, 1e-9);
-  EXPECT_NEAR(GetTimerSeconds(r, kStereo44, "AUDe"), 4.99, 1e-9);  // the end keeps its hundredths
+  // The end keeps its hundredths: 4 s alone would end the audio 0.99 s early, after the segue start.
+  EXPECT_NEAR(GetTimerSeconds(r, kStereo44, "AUDe"), 4.99, 1e-9);
   EXPECT_EQ(log.LogIntro, ":00");
   EXPECT_EQ(log.LogSegue, "0:04");
   EXPECT_EQ(log.LogLength, ":05");
