@@ -465,6 +465,12 @@ void ApplyPackedNameStore(JobContext& ctx) {
   s.Packed = DecodePackedName(Utf8ToCp1252(s.File.FileName), length);
   if (ApplyPackedName(s.Packed, s.Cart, s.Format, s.Layout.AudioBytes, &s.FileDiagnostics))
     s.Flags.CartFound = true;
+  // The name's texts as the name holds them, in any script: what the 8-bit record lacks is told,
+  // and what holds every character gets them.
+  const PackedNameParts utf8 = DecodePackedName(s.File.FileName, length);
+  s.NoteOrigin("cut", utf8.PackedCut);
+  s.NoteOrigin("title", utf8.PackedTitle);
+  s.NoteOrigin("artist", utf8.PackedArtist);
 }
 
 void AcquireLate(JobContext& ctx) {

@@ -163,6 +163,25 @@ std::string ListYear(const JobContext& ctx) {
 
 }  // namespace
 
+// The record's texts in UTF-8 for what can hold every character: where a source gave characters
+// Windows-1252 lacks and the record still holds what it made of them (cut to its field or not), the
+// source's text.
+RecordTexts UnicodeTexts(const Session& s) {
+  const auto pick = [&s](std::string_view field, std::string_view cp1252) {
+    const std::string held = CleanText(cp1252);
+    for (const auto& o : s.Origins) {
+      if (o.field != field) continue;
+      const std::string whole = CleanText(ValidUtf8(o.utf8));
+      const std::string made = CleanText(Utf8ToCp1252(whole));
+      const bool lost = Cp1252ToUtf8(made) != whole;  // characters became "?"
+      if (lost && !held.empty() && made.starts_with(held)) return whole;
+    }
+    return std::string();
+  };
+  return RecordTexts{pick("cut", s.Cart.CutID.view()), pick("title", s.Cart.Title.view()),
+                     pick("artist", s.Cart.Artist.view())};
+}
+
 std::string CartAndRdxlChunks(JobContext& ctx) {
   const auto& s = ctx.session;
   const auto rules = ctx.timerRules();
@@ -171,6 +190,7 @@ std::string CartAndRdxlChunks(JobContext& ctx) {
   in.segueSeconds = GetTimerSeconds(s.Cart, s.Format, "SEGs", rules);
   in.introSeconds = GetTimerSeconds(s.Cart, s.Format, "INT ", rules);
   in.year = ctx.source().listDataForXml ? ListYear(ctx) : RdxlYearOf(s.Cart.UserDef.view());
+  in.texts = UnicodeTexts(s);
   return CartChunk(ctx) + BuildRdxlChunk(s.Cart, in);
 }
 
@@ -178,7 +198,6 @@ SidecarFile XmldatSidecar(JobContext& ctx) {
   const auto& s = ctx.session;
   const auto rules = ctx.timerRules();
   const std::string utf8Name = PathUtf8(s.File.DestinationPath.filename());
-  const std::string destName = Utf8ToCp1252(utf8Name);
   // Named after the destination itself: a name outside Windows-1252 stays whole rather than
   // becoming question marks, which Windows refuses in a name and which two names could share.
   const fs::path path = s.File.DestinationPath.parent_path() / Utf8Path(XmldatCartOf(utf8Name) + ".xml");
@@ -186,14 +205,15 @@ SidecarFile XmldatSidecar(JobContext& ctx) {
       GetTimerSeconds(s.Cart, s.Format, "AUDe", rules), GetTimerSeconds(s.Cart, s.Format, "INT ", rules),
       GetTimerSeconds(s.Cart, s.Format, "SEGs", rules), ctx.source().listDataForXml);
   XmldatWriteInputs in;
-  in.destinationFileName = destName;
+  in.destinationFileName = utf8Name;
+  in.texts = UnicodeTexts(s);
   const LocalDateTime now = ctx.clock.Now();
   in.now = GeneralDateText(now);
   if (now.hour == 0 && now.minute == 0 && now.second == 0) in.now += " 12:00:00 AM";
   // The File_Name line names the audio by its full path, wherever the run was started.
   std::error_code ec;
   const fs::path full = fs::absolute(path, ec);
-  in.sidecarPath = Utf8ToCp1252(PathUtf8(ec ? path : full));
+  in.sidecarPath = PathUtf8(ec ? path : full);
   in.length = times.length;
   in.intro = times.intro;
   in.crossFade = times.crossFade;
@@ -209,7 +229,8 @@ SidecarFile MediaItemSidecar(JobContext& ctx) {
   path.replace_extension(".xml");
   MediaItemInputs in;
   in.format = s.Format;
-  in.fileName = Utf8ToCp1252(PathUtf8(s.File.DestinationPath.filename()));
+  in.fileName = PathUtf8(s.File.DestinationPath.filename());
+  in.texts = UnicodeTexts(s);
   in.introSeconds = RoundHalfEven(GetTimerSeconds(s.Cart, s.Format, "INT ", rules));
   in.segueSeconds = RoundHalfEven(GetTimerSeconds(s.Cart, s.Format, "SEGs", rules));
   in.lengthSeconds = RoundHalfEven(GetTimerSeconds(s.Cart, s.Format, "AUDe", rules));
@@ -269,19 +290,21 @@ bool PackedTargetDestination(JobContext& ctx, fs::path& destination) {
   // The cut number leads the name and identifies the item: one the record lacks is the source's
   // name, as the log shows it, so that items without metadata do not all take one name.
   if (CleanText(s.Cart.CutID).empty()) {
-    SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(PathUtf8(s.File.SourcePath.stem())));
+    const std::string stem = PathUtf8(s.File.SourcePath.stem());
+    SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(stem));
+    s.NoteOrigin("cut", stem);
   }
   const std::string length = AudioLengthText(
       static_cast<uint32_t>(std::min<uint64_t>(s.Layout.AudioBytes, UINT32_MAX)), s.Format, false);
-  const std::string name = EncodePackedName(s.Cart, s.Format, ctx.timerRules(), length);
-  if (!FileNameFits(name)) {
-    s.File.FailureReason = "the packed name for this item would be " +
-                           std::to_string(Cp1252ToUtf8(name).size()) +
+  // A file name holds every character: the texts a source gave in any script stay whole in it.
+  const std::string name = EncodePackedNameUtf8(s.Cart, s.Format, ctx.timerRules(), length, UnicodeTexts(s));
+  if (name.size() > kMaxFileNameBytes) {
+    s.File.FailureReason = "the packed name for this item would be " + std::to_string(name.size()) +
                            " bytes long, and file names may have " + std::to_string(kMaxFileNameBytes);
     ctx.Note("name-too-long", s.File.FailureReason);
     return false;
   }
-  destination = destination.parent_path() / Utf8Path(Cp1252ToUtf8(name));
+  destination = destination.parent_path() / Utf8Path(name);
   return true;
 }
 

@@ -35,6 +35,13 @@ inline void SetTimerFrames(CartTimer& t, uint32_t frames) { t.Value = static_cas
 
 inline constexpr std::size_t kPostTimerCount = 8;
 
+// The record's texts in UTF-8, for what can hold any character (XML sidecars, the rdxl chunk):
+// where a source gave characters Windows-1252 lacks, the source's text; empty means the record's
+// own.
+struct RecordTexts {
+  std::string cut, title, artist;
+};
+
 // The timer ids the system writes into slots 0 to 4: intro end, audio start, audio end, segue
 // start, segue end.
 inline constexpr std::array<std::string_view, 5> kStandardTimerIds{"INT ", "AUDs", "AUDe", "SEGs", "SEGe"};

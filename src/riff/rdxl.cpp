@@ -40,9 +40,9 @@ std::string TagValue(std::string_view text, std::string_view tag, bool numeric) 
 std::string BuildRdxlChunk(const CartRecord& record, const RdxlInputs& in) {
   const std::string lines[] = {
       "<cart>",
-      "  <number>" + Escape(CleanText(record.CutID)) + "</number>",
-      "  <title>" + Escape(CleanText(record.Title)) + "</title>",
-      "  <artist>" + Escape(CleanText(record.Artist)) + "</artist>",
+      "  <number>" + EscapeXml(TextForXml(in.texts.cut, record.CutID.view())) + "</number>",
+      "  <title>" + EscapeXml(TextForXml(in.texts.title, record.Title.view())) + "</title>",
+      "  <artist>" + EscapeXml(TextForXml(in.texts.artist, record.Artist.view())) + "</artist>",
       "  <year>" + Escape(CleanText(in.year)) + "</year>",
       "  <cutList>",
       "  <cut>",

@@ -18,7 +18,8 @@ namespace airfoldex {
 struct RdxlInputs {
   // Milliseconds of the timers: the end ("AUDe"), the segue start ("SEGs"), the intro ("INT ").
   double endSeconds = 0, segueSeconds = 0, introSeconds = 0;
-  std::string year;  // four digits or empty
+  std::string year;   // four digits or empty
+  RecordTexts texts;  // cut, title and artist with every character a source gave
 };
 
 // The chunk: "rdxl", its size, the text (one NUL appended to an odd-length text, counted).

@@ -21,7 +21,8 @@ std::string MyriadDateTime(std::string_view date, std::string_view time);
 
 struct MediaItemInputs {
   WaveFormat format;
-  std::string fileName;                                           // the destination's name (8-bit)
+  std::string fileName;  // the destination's name (UTF-8)
+  RecordTexts texts;     // cut, title and artist with every character a source gave
   int32_t introSeconds = 0, segueSeconds = 0, lengthSeconds = 0;  // whole seconds
   std::string modified;  // the current date and time as Myriad date-time
 };

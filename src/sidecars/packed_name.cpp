@@ -127,10 +127,12 @@ bool ApplyPackedName(const PackedNameParts& p, CartRecord& record, const WaveFor
   return true;
 }
 
-std::string EncodePackedName(const CartRecord& record, const WaveFormat& format, TimerReadRules rules,
-                             std::string_view audioLengthText) {
-  const std::string category = NamePart(record.Category.view());
-  const std::string type = category.empty() ? "M" : category.substr(0, 1);
+namespace {
+
+// The name with the cut, title and artist as given (in the encoding of the rest).
+std::string EncodeWithTexts(const CartRecord& record, const WaveFormat& format, TimerReadRules rules,
+                            std::string_view audioLengthText, std::string_view type, std::string_view cut,
+                            std::string_view title, std::string_view artist) {
   const auto seconds = [&](std::string_view id) { return GetTimerSeconds(record, format, id, rules); };
 
   // Times without their colon: the intro ":15" as "15", "1:15" as "115"; the outro "0:20" as "20".
@@ -150,10 +152,33 @@ std::string EncodePackedName(const CartRecord& record, const WaveFormat& format,
     }
     return text;
   };
-  return NamePart(record.CutID.view()) + "+" + NamePart(record.Title.view()) + "+" +
-         NamePart(record.Artist.view()) + "[" + type + "]+" + intro + "+" + outro + "+" + type + "+" +
-         date(record.StartDate.view()) + "+" + date(record.EndDate.view()) + "+0+" +
-         Replaced(std::string(audioLengthText), ":", '_') + "_0+.wav";
+  return NamePart(cut) + "+" + NamePart(title) + "+" + NamePart(artist) + "[" + std::string(type) + "]+" +
+         intro + "+" + outro + "+" + std::string(type) + "+" + date(record.StartDate.view()) + "+" +
+         date(record.EndDate.view()) + "+0+" + Replaced(std::string(audioLengthText), ":", '_') + "_0+.wav";
+}
+
+std::string TypeLetter(const CartRecord& record) {
+  const std::string category = NamePart(record.Category.view());
+  return category.empty() ? "M" : category.substr(0, 1);
+}
+
+}  // namespace
+
+std::string EncodePackedName(const CartRecord& record, const WaveFormat& format, TimerReadRules rules,
+                             std::string_view audioLengthText) {
+  return EncodeWithTexts(record, format, rules, audioLengthText, TypeLetter(record), record.CutID.view(),
+                         record.Title.view(), record.Artist.view());
+}
+
+std::string EncodePackedNameUtf8(const CartRecord& record, const WaveFormat& format, TimerReadRules rules,
+                                 std::string_view audioLengthText, const RecordTexts& texts) {
+  const auto text = [](const std::string& given, std::string_view cp1252) {
+    return given.empty() ? Cp1252ToUtf8(cp1252) : ValidUtf8(given);
+  };
+  // The other parts come from 8-bit fields: their bytes beyond ASCII are Windows-1252 characters.
+  return ValidUtf8(EncodeWithTexts(
+      record, format, rules, audioLengthText, TypeLetter(record), text(texts.cut, record.CutID.view()),
+      text(texts.title, record.Title.view()), text(texts.artist, record.Artist.view())));
 }
 
 std::string PackedNamePart(std::string_view text) { return NamePart(text); }

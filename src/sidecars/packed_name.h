@@ -57,6 +57,11 @@ bool ApplyPackedName(const PackedNameParts& parts, CartRecord& record, const Wav
 std::string EncodePackedName(const CartRecord& record, const WaveFormat& format, TimerReadRules rules,
                              std::string_view audioLengthText);
 
+// The same name in UTF-8, the cut, title and artist taken from `texts` where given (a file name
+// holds every character a source gave).
+std::string EncodePackedNameUtf8(const CartRecord& record, const WaveFormat& format, TimerReadRules rules,
+                                 std::string_view audioLengthText, const RecordTexts& texts);
+
 // A text of the record as a packed name holds it: without its colons and control characters,
 // "/", "\", "+" and the characters Windows refuses in a name made "_".
 std::string PackedNamePart(std::string_view text);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "model/ascii_text.h"
+#include "model/cart_record.h"
 #include "model/text_codec.h"
 
 namespace airfoldex {
@@ -111,10 +112,15 @@ std::string EscapeXml(std::string_view text, bool inAttribute) {
   return out;
 }
 
-std::string EscapeXmlAscii(std::string_view cp1252) {
-  const std::string escaped = EscapeXml(cp1252);
+std::string TextForXml(const std::string& given, std::string_view cp1252Field) {
+  return given.empty() ? Cp1252ToUtf8(CleanText(cp1252Field)) : given;
+}
+
+std::string EscapeXmlAscii(std::string_view cp1252) { return EscapeXmlAsciiUtf8(Cp1252ToUtf8(cp1252)); }
+
+std::string EscapeXmlAsciiUtf8(std::string_view text) {
   std::string out;
-  const std::string utf8 = Cp1252ToUtf8(escaped);
+  const std::string utf8 = EscapeXml(ValidUtf8(text));
   for (std::size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {

@@ -31,4 +31,11 @@ std::string EscapeXml(std::string_view text, bool inAttribute = false);
 // the document and gets the characters.
 std::string EscapeXmlAscii(std::string_view cp1252);
 
+// A record's text for a document that holds any character: `given` (UTF-8, the source's own text)
+// where there is one, else the record's 8-bit field, cleaned.
+std::string TextForXml(const std::string& given, std::string_view cp1252Field);
+
+// The same for UTF-8 text: every character beyond ASCII, from any script, as a numeric reference.
+std::string EscapeXmlAsciiUtf8(std::string_view utf8);
+
 }  // namespace airfoldex

@@ -16,8 +16,14 @@ std::string Mid(std::string_view text, std::size_t from1, std::size_t n = std::s
   return std::string(text.substr(from1 - 1, n));
 }
 
+// A line of 8-bit text.
 std::string Line(std::string_view tag, std::string_view value) {
   return "   <" + std::string(tag) + ">" + EscapeXmlAscii(value) + "</" + std::string(tag) + ">";
+}
+
+// A line of UTF-8 text: the document is ASCII, every other character a reference.
+std::string LineUtf8(std::string_view tag, std::string_view value) {
+  return "   <" + std::string(tag) + ">" + EscapeXmlAsciiUtf8(value) + "</" + std::string(tag) + ">";
 }
 
 // A time of the sidecar in milliseconds. Zetta writes milliseconds; sidecars made for other
@@ -164,22 +170,22 @@ std::string RenderXmldat(const CartRecord& record, const XmldatWriteInputs& in) 
   const std::string lines[] = {
       "<XMLDAT>",
       "<Version>1</Version>",
-      Line("Cart", XmldatCartOf(in.destinationFileName)),
+      LineUtf8("Cart", XmldatCartOf(in.destinationFileName)),
       "   <Cut>1</Cut>",
       "   <Type>2</Type>",
       "   <Licensor></Licensor>",
       "   <Category></Category>",
-      Line("Title", CleanText(record.Title)),
+      LineUtf8("Title", TextForXml(in.texts.title, record.Title.view())),
       Line("Start_Time", in.now),
       Line("End_Time", farFuture),
       Line("Archive_Time", farFuture),
       Line("Modified_Time", in.now),
-      Line("File_Name", fileName),
+      LineUtf8("File_Name", fileName),
       Line("Length", in.length),
       "   <Outro>0</Outro>",
       "   <Comments></Comments>",
       Line("Erase_Time", farFuture),
-      Line("Artist", CleanText(record.Artist)),
+      LineUtf8("Artist", TextForXml(in.texts.artist, record.Artist.view())),
       "   <Artist_2></Artist_2>",
       "   <Label_ID></Label_ID>",
       "   <Label></Label>",

@@ -30,9 +30,10 @@ LogValues ApplyXmldatToRecord(const XmldatRecord& x, CartRecord& record, const W
 
 // What a destination's sidecar says besides the record.
 struct XmldatWriteInputs {
-  std::string destinationFileName;  // the WAV written (8-bit)
+  std::string destinationFileName;  // the WAV written (UTF-8)
   std::string now;                  // the current date and time, "12/11/2026 7:45:13 PM"
-  std::string sidecarPath;          // where the sidecar goes (for its File_Name line)
+  std::string sidecarPath;          // where the sidecar goes, for its File_Name line (UTF-8)
+  RecordTexts texts;                // title and artist with every character a source gave
   // The times, already in their notation (see XmldatTimes).
   std::string length, intro, crossFade;
   std::string listYear;  // a PlayItLive/PlayoutONE source's LIST/INFO year; empty for others

@@ -143,7 +143,7 @@ std::string RichWav(std::string_view title = "Caf\xE9 Sessions", std::string_vie
   SetFixedText(scot.IntroSeconds, "01");
   const WaveFormat format{1, 1, 8000, 16000, 2, 16};
   const std::string before =
-      RenderCartChunk(r) + RenderScot(scot, false) + BuildRdxlChunk(r, RdxlInputs{2, 1, 1, "2019"}) +
+      RenderCartChunk(r) + RenderScot(scot, false) + BuildRdxlChunk(r, RdxlInputs{2, 1, 1, "2019", {}}) +
       test::MakeListInfo({{"IART", "List Artist"}, {"INAM", "List Title"}, {"ISRF", "1000"}}) +
       BuildDispChunk("Disp Title") + [] {
         const std::string tag = Id3Tag();

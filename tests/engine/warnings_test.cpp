@@ -161,5 +161,75 @@ TEST(Warnings, UnicodeTextsReplacedOrCutAreNamedWithTheirWholeText) {
   EXPECT_NE(bench.LogText().find(",A1,?????,Caf\xC3\xA9,"), std::string::npos) << bench.LogText();
 }
 
+// XML holds every character: the sidecars and the rdxl chunk keep a title that Windows-1252 cannot,
+// as python's XML reader finds it, while the cart chunk beside them carries what it can (and the
+// warning says so).
+TEST(Warnings, XmlDocumentsKeepTheCharactersTheCartChunkCannot) {
+  if (!test::HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+  const std::string title = "\xE5\xA4\x9C\xE3\x81\xAB\xE9\xA7\x86\xE3\x81\x91\xE3\x82\x8B";  // 夜に駆ける
+  const struct {
+    const char* to;
+    const char* document;  // the file holding the XML; the WAV itself for the rdxl chunk
+    const char* path;      // where python finds the title
+  } cases[] = {
+      {"RCS NextGen/Zetta", "a.xml", "Title"},
+      {"Myriad", "a.xml", "title/title"},
+      {"Rivendell", "a.wav", "title"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    test::JobBench bench("Use CSV file to populate Meta-Data", c.to);
+    bench.settings.Unattended = true;
+    bench.settings.CsvFieldRules.fill(1);
+    test::WriteFileBytes(
+        bench.src() / "lst.csv",
+        "Success,SourceName,DestName,CutNumber,Title,Artist,User,Intro,Segue,Length,Ending,Date\r\n"
+        "SUCCESS,a.wav,a.wav,A1," +
+            title + ",Caf\xC3\xA9,,,,,,\r\n");
+    ASSERT_EQ(bench.Run("a.wav", Wav("")).Passed, 1) << bench.LogText();
+    const std::string script =
+        "import re,sys,xml.etree.ElementTree as E\n"
+        "b=open(sys.argv[1],'rb').read()\n"
+        "m=re.search(rb'<cart>.*</cart>',b,re.S)\n"
+        "r=E.fromstring(m.group(0) if m else b.rstrip(b'\\0'))\n"
+        "sys.stdout.buffer.write(r.find(sys.argv[2]).text.encode('utf-8'))\n";
+    test::WriteFileBytes(bench.dir / "read.py", script);
+    std::string out;
+    ASSERT_EQ(test::RunCommand("python3 '" + (bench.dir / "read.py").string() + "' '" +
+                                   (bench.dst() / c.document).string() + "' '" + c.path + "'",
+                               &out),
+              0)
+        << out;
+    EXPECT_EQ(out, title);
+    CartRecord back;
+    ASSERT_TRUE(FindCartAtStart(SourceFile(bench.dst() / "a.wav"), back));
+    EXPECT_EQ(CleanText(back.Title), "?????");
+  }
+
+  // A file name holds them too: the packed name keeps the title whole, and read as a source it
+  // gives the title to a sidecar.
+  test::JobBench packed("Use CSV file to populate Meta-Data", "Arrakis");
+  packed.settings.Unattended = true;
+  packed.settings.CsvFieldRules.fill(1);
+  test::WriteFileBytes(
+      packed.src() / "lst.csv",
+      "Success,SourceName,DestName,CutNumber,Title,Artist,User,Intro,Segue,Length,Ending,Date\r\n"
+      "SUCCESS,a.wav,a.wav,A1," +
+          title + ",Caf\xC3\xA9,,,,,,\r\n");
+  ASSERT_EQ(packed.Run("a.wav", Wav("")).Passed, 1) << packed.LogText();
+  const auto names = test::FolderNames(packed.dst());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(names[0].starts_with("A1+" + title + "+Caf\xC3\xA9[M]+")) << names[0];
+
+  test::JobBench back("Arrakis", "RCS NextGen/Zetta");
+  back.settings.Unattended = true;
+  ASSERT_EQ(back.Run(names[0], test::ReadFileBytes(packed.dst() / names[0])).Passed, 1) << back.LogText();
+  const std::string sidecar = test::ReadFileBytes(back.dst() / "A1.xml");
+  EXPECT_NE(sidecar.find("<Title>&#22812;&#12395;&#39366;&#12369;&#12427;</Title>"), std::string::npos)
+      << sidecar;
+  EXPECT_NE(back.LogText().find("title: 5 characters not in Windows-1252 replaced by ?"), std::string::npos)
+      << back.LogText();
+}
+
 }  // namespace
 }  // namespace airfoldex

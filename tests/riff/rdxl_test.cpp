@@ -20,7 +20,7 @@ TEST(Rdxl, TheChunkAsRivendellReadsIt) {
   SetFixedTextNulPadded(r.CutID, "000123");
   SetFixedTextNulPadded(r.Title, "Rock & Roll Caf\xE9");
   SetFixedTextNulPadded(r.Artist, "A");
-  RdxlInputs in{185.5, 180, 8, "1998"};
+  RdxlInputs in{185.5, 180, 8, "1998", {}};
   const std::string chunk = BuildRdxlChunk(r, in);
   ASSERT_EQ(chunk.substr(0, 4), "rdxl");
   const uint32_t size = bytes::le32(chunk.data() + 4);
