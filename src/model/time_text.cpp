@@ -276,31 +276,12 @@ std::string FormatMinSec(int32_t seconds, bool introStyle) {
 
 std::string FormatMinSecRounded(double seconds, bool secondsOnly) {
   if (seconds < 0) return "-" + FormatMinSecRounded(-seconds, secondsOnly);
-
-  // The minutes are taken from their decimal text, so that a value such as 1.99999999999999998
-  // counts as the 2 its text shows; the fraction of a minute becomes seconds the same way.
-  const std::string minuteText = NumberText(seconds / 60.0);
-  int64_t minutes = 0;
-  int64_t wholeSeconds = 0;
-  const std::size_t point = minuteText.find('.');
-  if (point == std::string::npos) {
-    minutes = WholeNumberOf(minuteText);
-  } else {
-    minutes = WholeNumberOf(std::string_view(minuteText).substr(0, point));
-    const double fraction = ReadNumberPrefix(std::string_view(minuteText).substr(point));
-    const std::string secondText = NumberText(fraction * 0.6) + "000";
-    const std::size_t secondPoint = secondText.find('.');
-    if (secondPoint != std::string::npos) {
-      const std::string_view after = std::string_view(secondText).substr(secondPoint + 1);
-      wholeSeconds = (after[0] - '0') * 10 + (after[1] - '0');
-      if (after[2] >= '5') ++wholeSeconds;
-    }
-    if (wholeSeconds >= 60) {
-      wholeSeconds -= 60;
-      ++minutes;
-    }
-  }
-  const std::string text = TwoDigits(minutes) + ":" + TwoDigits(wholeSeconds);
+  // Whole seconds, ties to even, as every other time the system writes: half a second is 0 here
+  // as in a scot intro or a Myriad time.
+  if (!(seconds < 9.0e15)) throw OverflowError();  // no time, or none a text can hold
+  const double whole = std::nearbyint(seconds);
+  const auto total = static_cast<int64_t>(whole);
+  const std::string text = TwoDigits(total / 60) + ":" + TwoDigits(total % 60);
   return secondsOnly ? text.substr(text.find(':')) : text;
 }
 
