@@ -153,14 +153,11 @@ void KeepCartChunkTexts(JobContext& ctx, bool onlyWhereEmpty) {
 
 // A record rebuilt from LIST/INFO keeps what the cart chunk said where LIST/INFO says nothing; the
 // file name stands in for a missing TREF, but a cut number from the cart chunk is better.
-void KeepCartChunkTextsUnderListRecord(JobContext& ctx) {
+// A record rebuilt from a store that holds no air dates (LIST/INFO, av10) keeps the cart chunk's
+// instead of the defaults.
+void KeepCartChunkDates(JobContext& ctx) {
   auto& s = ctx.session;
   if (!s.CartChunk) return;
-  KeepCartChunkTexts(ctx, /*onlyWhereEmpty=*/true);
-  if (CleanText(s.ListInfo.Get("TREF")).empty() && !CleanText(s.CartChunk->CutID).empty()) {
-    s.Cart.CutID = s.CartChunk->CutID;
-  }
-  // LIST/INFO holds no air dates: the rebuilt record's defaults give way to the cart chunk's.
   const auto keep = [](const auto& from, auto& to) {
     if (!CleanText(from).empty()) to = from;
   };
@@ -168,6 +165,16 @@ void KeepCartChunkTextsUnderListRecord(JobContext& ctx) {
   keep(s.CartChunk->StartTime, s.Cart.StartTime);
   keep(s.CartChunk->EndDate, s.Cart.EndDate);
   keep(s.CartChunk->EndTime, s.Cart.EndTime);
+}
+
+void KeepCartChunkTextsUnderListRecord(JobContext& ctx) {
+  auto& s = ctx.session;
+  if (!s.CartChunk) return;
+  KeepCartChunkTexts(ctx, /*onlyWhereEmpty=*/true);
+  if (CleanText(s.ListInfo.Get("TREF")).empty() && !CleanText(s.CartChunk->CutID).empty()) {
+    s.Cart.CutID = s.CartChunk->CutID;
+  }
+  KeepCartChunkDates(ctx);  // LIST/INFO holds no air dates
 }
 
 // The LIST/INFO values a record is rebuilt from, with the cart chunk's intro and segue where the
@@ -262,6 +269,16 @@ void ApplyScotRecord(JobContext& ctx) {
                           static_cast<uint32_t>(std::min<uint64_t>(s.Layout.AudioBytes, UINT32_MAX)),
                           Utf8ToCp1252(s.File.BaseKey)};
   SetLogTimes(s.Log, ApplyScotToCart(s.Scot, s.Cart, in));
+  // The chunk's air dates ("mmddyy"; "000000" no start, "999999" no end) are the record's too.
+  const auto date = [](std::string_view scot, std::string_view none) -> std::string {
+    if (scot == none || scot.size() != 6 || scot.find_first_not_of("0123456789") != std::string_view::npos)
+      return {};
+    return ScotDateAsSlashDate(scot, none, none);
+  };
+  if (const std::string start = date(s.Scot.StartDate.view(), "000000"); !start.empty())
+    SetFixedTextNulPadded(s.Cart.StartDate, start);
+  if (const std::string end = date(s.Scot.KillDate.view(), "999999"); !end.empty())
+    SetFixedTextNulPadded(s.Cart.EndDate, end);
 }
 
 }  // namespace
@@ -454,6 +471,7 @@ void ApplyAv10Store(JobContext& ctx) {
   if (!s.Flags.Av10Found) return;
   BuildDefaultRecord(ctx, false);
   ApplyAv10Values(s.Av10, s.Cart, s.Format, s.Layout.AudioBytes);
+  KeepCartChunkDates(ctx);
   s.File.RecordBuilt = true;  // the log shows the times of this record
 }
 
