@@ -5,7 +5,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "engine/acquisition.h"
 #include "engine/assembly.h"
@@ -150,18 +152,21 @@ bool Job::LoadEncoDatabase(int& records) {
   auto& settings = ctx_.settings;
   auto& ui = ctx_.ui;
   // The database is exported once per destination folder: a dbf.csv already there stays as it is.
+  // Anything of that name counts, a link included: the export is a new file, never written through
+  // a link to somewhere else.
   const fs::path csvPath = UserPath(settings.DestinationFolder) / "dbf.csv";
   std::error_code ec;
-  const bool writeCsv = !settings.DryRun && !fs::exists(csvPath, ec);
-  std::ofstream csv;
+  const bool writeCsv = !settings.DryRun && !fs::exists(fs::symlink_status(csvPath, ec));
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> csv(nullptr, &std::fclose);
   bool csvFailed = false;
   const auto append = [&](std::string_view line) {
     if (csvFailed) return;
     errno = 0;
-    if (!csv.is_open()) csv.open(csvPath, std::ios::binary | std::ios::app);
-    if (csv) csv << line << "\r\n";
-    if (csv) csv.flush();
-    if (csv) return;
+    if (!csv) csv.reset(CreateNewFile(csvPath));
+    const std::string text = std::string(line) + "\r\n";
+    if (csv && std::fwrite(text.data(), 1, text.size(), csv.get()) == text.size() &&
+        std::fflush(csv.get()) == 0)
+      return;
     // Told once: the rows that follow would fail the same way.
     csvFailed = true;
     ui.ShowMessage("Airfoldex-Write DBF Problem",
@@ -528,8 +533,9 @@ void Job::ConvertFile(int index) {
     abort_ = true;
   }
   ctx_.Guard(21, [&] {
-    if (s.File.CopyToFailed && !CopyToFailedFolder(UserPath(settings.SourceFolder), name)) {
-      ctx_.Note("failed-copy", "the source could not be copied into the FAILED folder");
+    if (!s.File.CopyToFailed) return;
+    if (const std::string why = CopyToFailedFolder(UserPath(settings.SourceFolder), name); !why.empty()) {
+      ctx_.Note("failed-copy", why);
     }
   });
 

@@ -15,6 +15,7 @@
 #include "model/platform.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
+#include "riff/staged_file.h"
 
 namespace airfoldex {
 
@@ -293,13 +294,49 @@ bool LogOutcome(JobContext& ctx, bool success, ResultsLog& log) {
   return line.empty() || log.Append(line, ctx.ui);
 }
 
-bool CopyToFailedFolder(const fs::path& sourceFolder, std::string_view fileName) {
+std::string CopyToFailedFolder(const fs::path& sourceFolder, std::string_view fileName) {
   std::error_code ec;
   const fs::path failed = sourceFolder / "FAILED";
-  fs::create_directory(failed, ec);
+  // A link named FAILED would send the copies elsewhere; a file of that name holds none.
+  const fs::file_status status = fs::symlink_status(failed, ec);
+  if (fs::is_symlink(status) || (fs::exists(status) && !fs::is_directory(status))) {
+    return "FAILED in the source folder is not a folder but a link or a file: no copy made";
+  }
   ec.clear();
-  CopyFileReplacing(sourceFolder / Utf8Path(fileName), failed / Utf8Path(fileName), ec);
-  return !ec;
+  if (!fs::exists(status) && !fs::create_directory(failed, ec) && ec) {
+    return "the FAILED folder cannot be made: " + ec.message();
+  }
+  // A new file under a temporary name, renamed over whatever holds the name: a link planted there
+  // is replaced, never written through.
+  const fs::path target = failed / Utf8Path(fileName);
+  std::FILE* in = OpenForReading(sourceFolder / Utf8Path(fileName));
+  if (!in) return std::string("the source cannot be read for its FAILED copy: ") + std::strerror(errno);
+  fs::path temporary;
+  std::FILE* out = nullptr;
+  for (int attempt = 0; !out && attempt < 8; ++attempt) {
+    temporary = TemporaryPathFor(target, attempt);
+    out = CreateNewFile(temporary);
+  }
+  if (!out) {
+    const std::string why = std::strerror(errno);
+    std::fclose(in);
+    return "the FAILED copy cannot be created: " + why;
+  }
+  std::string buffer(1 << 20, '\0');
+  bool ok = true;
+  for (std::size_t n; ok && (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
+    ok = std::fwrite(buffer.data(), 1, n, out) == n;
+  }
+  ok = ok && !std::ferror(in);
+  const std::string why = std::strerror(errno);
+  std::fclose(in);
+  ok = std::fclose(out) == 0 && ok;
+  if (ok) fs::rename(temporary, target, ec);
+  if (!ok || ec) {
+    fs::remove(temporary, ec);
+    return "the FAILED copy cannot be written: " + (ok ? ec.message() : why);
+  }
+  return {};
 }
 
 void RemoveEmptyFailedFolder(const fs::path& sourceFolder) {

@@ -68,7 +68,10 @@ bool LogOutcome(JobContext& ctx, bool success, ResultsLog& log);
 
 // Copies a failed source into <source folder>/FAILED, replacing a file of that name. True when
 // copied; a failure is silent.
-bool CopyToFailedFolder(const std::filesystem::path& sourceFolder, std::string_view fileName);
+// Copies a failed source into the FAILED folder of its source folder, as a new file renamed into
+// place: never written through a link, and a FAILED that is not a real folder gets nothing. Empty
+// when copied, else why not.
+std::string CopyToFailedFolder(const std::filesystem::path& sourceFolder, std::string_view fileName);
 
 // Removes <source folder>/FAILED when it holds nothing.
 void RemoveEmptyFailedFolder(const std::filesystem::path& sourceFolder);

@@ -131,6 +131,8 @@ std::FILE* CreateNewFile(const fs::path& path) {
 
 std::FILE* OpenForAppending(const fs::path& path) { return _wfopen(path.c_str(), L"ab"); }
 
+std::FILE* OpenForReading(const fs::path& path) { return _wfopen(path.c_str(), L"rb"); }
+
 bool FlushBeforeRename(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
 
 std::optional<std::chrono::system_clock::time_point> FileModifiedTime(const fs::path& path) {
@@ -198,6 +200,8 @@ bool ForbiddenInFileName(char) { return false; }
 std::FILE* CreateNewFile(const fs::path& path) { return std::fopen(path.c_str(), "wbx"); }
 
 std::FILE* OpenForAppending(const fs::path& path) { return std::fopen(path.c_str(), "ab"); }
+
+std::FILE* OpenForReading(const fs::path& path) { return std::fopen(path.c_str(), "rb"); }
 
 bool FlushBeforeRename(std::FILE* file) { return std::fflush(file) == 0; }
 

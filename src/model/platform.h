@@ -34,6 +34,9 @@ bool ForbiddenInFileName(char c);
 // let alone emptied. nullptr with errno set (EEXIST when the name is taken) when it cannot.
 std::FILE* CreateNewFile(const std::filesystem::path& path);
 
+// Opens a file for reading in binary. nullptr with errno set.
+std::FILE* OpenForReading(const std::filesystem::path& path);
+
 // Opens a file for appending in binary, creating it when missing. nullptr with errno set.
 std::FILE* OpenForAppending(const std::filesystem::path& path);
 

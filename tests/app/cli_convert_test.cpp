@@ -290,6 +290,14 @@ TEST(CliConvert, EncoInBothDirections) {
   WriteFileBytes(dir / "out" / "dbf.csv", "kept");
   ASSERT_EQ(Convert(data.path(), "ENCO", "CART Chunk", dir / "in", dir / "out", db), 0);
   EXPECT_EQ(ReadFileBytes(dir / "out" / "dbf.csv"), "kept");
+  // A link of that name, even one that leads nowhere, is never written through.
+  fs::create_directories(dir / "linked");
+  std::error_code linkError;
+  fs::create_symlink(dir / "elsewhere.csv", dir / "linked" / "dbf.csv", linkError);
+  if (!linkError) {
+    ASSERT_EQ(Convert(data.path(), "ENCO", "CART Chunk", dir / "in", dir / "linked", db), 0);
+    EXPECT_FALSE(fs::exists(dir / "elsewhere.csv"));
+  }
 
   // A file that is no database: the person is told, and every file keeps what it carries.
   WriteFileBytes(dir / "bad.dbf", "not a database at all, only text");

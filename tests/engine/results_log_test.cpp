@@ -186,14 +186,41 @@ TEST(ResultsLog, Mp3DestinationIsLoggedAsWav) {
   EXPECT_EQ(BuildOutcomeLine(h.ctx, true).substr(0, 26), "SUCCESS,song.wav,song.mp3,");
 }
 
+// Links planted in the source folder never take a FAILED copy elsewhere: a link in the place of the
+// copy is replaced by the copy, and a FAILED that is a link (or a file) gets nothing.
+TEST(ResultsLog, FailedCopiesNeverGoThroughALink) {
+  TempDir dir;
+  fs::create_directories(dir / "in" / "FAILED");
+  fs::create_directories(dir / "elsewhere");
+  test::WriteFileBytes(dir / "in" / "x.wav", "failed source");
+  test::WriteFileBytes(dir / "elsewhere" / "precious.txt", "keep me");
+  std::error_code ec;
+  fs::create_symlink(dir / "elsewhere" / "precious.txt", dir / "in" / "FAILED" / "x.wav", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+  EXPECT_EQ(CopyToFailedFolder(dir / "in", "x.wav"), "");
+  EXPECT_EQ(ReadFileBytes(dir / "elsewhere" / "precious.txt"), "keep me");
+  EXPECT_FALSE(fs::is_symlink(dir / "in" / "FAILED" / "x.wav"));
+  EXPECT_EQ(ReadFileBytes(dir / "in" / "FAILED" / "x.wav"), "failed source");
+
+  fs::remove_all(dir / "in" / "FAILED");
+  fs::create_directory_symlink(dir / "elsewhere", dir / "in" / "FAILED");
+  EXPECT_NE(CopyToFailedFolder(dir / "in", "x.wav").find("not a folder"), std::string::npos);
+  EXPECT_EQ(test::FolderNames(dir / "elsewhere"), std::vector<std::string>{"precious.txt"});
+
+  fs::remove(dir / "in" / "FAILED");
+  test::WriteFileBytes(dir / "in" / "FAILED", "a file");
+  EXPECT_NE(CopyToFailedFolder(dir / "in", "x.wav"), "");
+  EXPECT_EQ(ReadFileBytes(dir / "in" / "FAILED"), "a file");
+}
+
 TEST(ResultsLog, FailedFolderHoldsCopiesAndGoesWhenEmpty) {
   TempDir dir;
   test::WriteFileBytes(dir / "abc.wav", "not audio");
-  EXPECT_TRUE(CopyToFailedFolder(dir.path(), "abc.wav"));
-  EXPECT_TRUE(CopyToFailedFolder(dir.path(), "abc.wav"));  // replaces the earlier copy
+  EXPECT_EQ(CopyToFailedFolder(dir.path(), "abc.wav"), "");
+  EXPECT_EQ(CopyToFailedFolder(dir.path(), "abc.wav"), "");  // replaces the earlier copy
   EXPECT_EQ(ReadFileBytes(dir / "FAILED" / "abc.wav"), "not audio");
   EXPECT_TRUE(fs::exists(dir / "abc.wav"));
-  EXPECT_FALSE(CopyToFailedFolder(dir.path(), "missing.wav"));
+  EXPECT_NE(CopyToFailedFolder(dir.path(), "missing.wav"), "");
 
   RemoveEmptyFailedFolder(dir.path());
   EXPECT_TRUE(fs::exists(dir / "FAILED"));  // not empty
