@@ -11,6 +11,7 @@
 #include "engine/warnings.h"
 #include "model/ascii_text.h"
 #include "model/errors.h"
+#include "model/paths.h"
 #include "model/platform.h"
 #include "model/text_codec.h"
 #include "model/time_text.h"
@@ -342,6 +343,23 @@ bool NameTaken(JobContext& ctx, const fs::path& path) {
   return true;
 }
 
+}  // namespace
+
+bool DestinationInSourceFolder(JobContext& ctx, const fs::path& path) {
+  const fs::path source = UserPath(ctx.settings.SourceFolder);
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  const bool inSource = SameFile(folder, source);
+  if (!inSource && !SameFile(folder, source / "FAILED")) return false;
+  auto& s = ctx.session;
+  s.File.FailureReason = PathUtf8(path.filename()) + " would be written into the " +
+                         (inSource ? "source folder" : "source's FAILED folder") +
+                         ", where nothing is written: check the text replacements of MACRO.txt";
+  ctx.Note("into-source", s.File.FailureReason);
+  return true;
+}
+
+namespace {
+
 void MarkWritten(JobContext& ctx, const fs::path& path) {
   ctx.writtenNames.insert(JobContext::WrittenKey(path));
 }
@@ -372,7 +390,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     if (!to.sidecar) return -1;
     NoteFieldsNotCarried(ctx);
     const SidecarFile file = to.sidecar(ctx);
-    if (NameTaken(ctx, file.path)) return 0;
+    if (NameTaken(ctx, file.path) || DestinationInSourceFolder(ctx, file.path)) return 0;
     s.File.WrittenFiles = {file.path};
     if (ctx.settings.DryRun) {
       MarkWritten(ctx, file.path);
@@ -427,6 +445,9 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
   } catch (const std::exception& e) {
     return fail(e.what());
   }
+  if (DestinationInSourceFolder(ctx, destination) ||
+      (sidecar && DestinationInSourceFolder(ctx, sidecar->path)))
+    return 0;
 
   // The copy reports every block; the window gets a turn at most every 50 ms.
   auto lastYield = std::chrono::steady_clock::now();

@@ -18,6 +18,10 @@ bool IsCatalogueMetadataChunk(const ChunkInfo& chunk);
 // rendered chunks), as the keep-chunks choice says.
 std::vector<ChunkInfo> ChunksToKeep(const WavLayout& layout, std::string_view written, KeepChunks mode);
 
+// True (with the file's reason) when `path` would land in the source folder or its FAILED folder,
+// where a job writes nothing, whatever naming, renaming or text replacements made of the name.
+bool DestinationInSourceFolder(JobContext& ctx, const std::filesystem::path& path);
+
 // Writes the destination for the current file. -1 on success, 0 on failure. `destination` is
 // in-out: some targets choose the file name themselves.
 int16_t AssembleDestination(JobContext& ctx, const std::filesystem::path& source,

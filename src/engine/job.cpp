@@ -1,11 +1,11 @@
 #include "engine/job.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -418,15 +418,20 @@ void Job::Convert() {
 
 // The text replacements of MACRO.txt, on the whole destination path: the person who wrote them
 // may move files into another folder on purpose.
-void ApplyTextReplacementsToDestination(JobContext& ctx) {
-  if (!ctx.settings.MacrosLoaded) return;
+bool ApplyTextReplacementsToDestination(JobContext& ctx) {
+  if (!ctx.settings.MacrosLoaded) return true;
   auto& dest = ctx.session.File.DestinationPath;
   dest = Utf8Path(ApplyTextReplacements(PathUtf8(dest), ctx.macros));
+  // Into another folder, but never among the sources.
+  return !DestinationInSourceFolder(ctx, dest);
 }
 
 void ConvertWav(JobContext& ctx) {
   auto& s = ctx.session;
-  ApplyTextReplacementsToDestination(ctx);
+  if (!ApplyTextReplacementsToDestination(ctx)) {
+    s.File.FileResult = false;
+    return;
+  }
   std::string dest = PathUtf8(s.File.DestinationPath);
   if (EndsWithNoCase(dest, ".mts")) {
     dest = ReplaceAll(ReplaceAll(std::move(dest), ".mts", ".wav"), ".MTS", ".wav");

@@ -24,6 +24,28 @@ bool JobStarter::Refuse(StartResult& result, std::string_view title, std::string
   return false;
 }
 
+std::string JobStarter::LogAmongTheSources() const {
+  const fs::path log = UserPath(settings_.LogPath);
+  const fs::path folder = log.parent_path().empty() ? fs::path(".") : log.parent_path();
+  const fs::path source = UserPath(settings_.SourceFolder);
+  const std::string name = PathUtf8(log.filename());
+  if (SameFile(folder, source / "FAILED")) {
+    return "The 'Results Log' " + name + " would be written into the FAILED folder of the sources.";
+  }
+  if (!SameFile(folder, source)) return {};
+  // What a job reads there: audio files of every source system, a CSV list, the text replacements.
+  for (const char* read : {".wav", ".mp3", ".daf", ".mts", ".csv"}) {
+    if (EndsWithNoCase(name, read)) {
+      return "The 'Results Log' " + name +
+             " would be written into a file the job reads in the source folder.";
+    }
+  }
+  if (EqualsNoCase(name, "MACRO.txt")) {
+    return "The 'Results Log' " + name + " would be written into the text replacements of the source folder.";
+  }
+  return {};
+}
+
 StartResult JobStarter::OnConvertClick(int fromPosition, int toPosition) {
   StartResult result;
   settings_.AudioVault11Mode = false;
@@ -38,6 +60,12 @@ StartResult JobStarter::OnConvertClick(int fromPosition, int toPosition) {
       !TrimBlanks(settings_.LogPath).empty() && !fs::is_directory(UserPath(settings_.LogPath), ec);
   if (!hasFolder || !isFileName) {
     Refuse(result, "Log path incorrect", "Please enter a correct 'Results Log' path and filename.",
+           MessageButtons::Ok);
+    return result;
+  }
+  // The sources are only read: the log goes into none of them, nor into the FAILED copies.
+  if (const std::string why = LogAmongTheSources(); !why.empty()) {
+    Refuse(result, "Log path incorrect", why + "\rPlease enter a correct 'Results Log' path and filename.",
            MessageButtons::Ok);
     return result;
   }
@@ -100,6 +128,14 @@ StartResult JobStarter::OnConvertClick(int fromPosition, int toPosition) {
   if (SameFile(UserPath(settings_.SourceFolder), UserPath(settings_.DestinationFolder))) {
     Refuse(result, "Source/Destination Error",
            "Source Folder and Destination Folders can't be the same.\rPlease select two different folder.",
+           MessageButtons::OkCancel);
+    return result;
+  }
+  // The FAILED copies and the converted files would replace each other there.
+  if (SameFile(UserPath(settings_.SourceFolder) / "FAILED", UserPath(settings_.DestinationFolder))) {
+    Refuse(result, "Source/Destination Error",
+           "The Destination Folder is the Source Folder's FAILED folder, where failed files are copied.\r"
+           "Please select two different folder.",
            MessageButtons::OkCancel);
     return result;
   }

@@ -36,6 +36,9 @@ class JobStarter {
 
  private:
   bool Refuse(StartResult& result, std::string_view title, std::string_view text, MessageButtons buttons);
+  // Why the results log would be written among the sources (a file the job reads, the FAILED
+  // folder); empty when it is not.
+  std::string LogAmongTheSources() const;
 
   JobSettings& settings_;
   UserInterface& ui_;

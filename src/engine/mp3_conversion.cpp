@@ -242,7 +242,7 @@ void ConvertDaf(JobContext& ctx) {
   if (s.Source->size() <= start) return fail("the .daf file holds no audio after its header");
   const uint64_t held = s.Source->size() - start;
   const uint64_t audio = s.Layout.DataSize != 0 ? std::min<uint64_t>(s.Layout.DataSize, held) : held;
-  ApplyTextReplacementsToDestination(ctx);  // as for a WAV source
+  if (!ApplyTextReplacementsToDestination(ctx)) return;  // as for a WAV source
   fs::path written = s.File.DestinationPath;
   written.replace_extension(".wav");
 

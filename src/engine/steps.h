@@ -38,8 +38,8 @@ void ApplyPackedNameStore(JobContext& ctx);
 // ---- conversion steps --------------------------------------------------------------------------
 
 // The text replacements of MACRO.txt on the current file's destination path, when the job loaded
-// them.
-void ApplyTextReplacementsToDestination(JobContext& ctx);
+// them. False (with the file's reason) when they would put it into the source folder.
+bool ApplyTextReplacementsToDestination(JobContext& ctx);
 
 // A WAV source: the text replacements and the ".mts" name, then the destination assembly.
 void ConvertWav(JobContext& ctx);

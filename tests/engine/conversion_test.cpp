@@ -481,6 +481,35 @@ TEST(Conversion, RegressionTheNoteOnADroppedTimerShowsItsIdAsText) {
   EXPECT_EQ(notes[0].rfind("post timer 5 (\xC3\x89nd) at 36000 s", 0), 0u) << notes[0];
 }
 
+// MACRO.txt may send files into another folder, but never among the sources or their FAILED
+// copies: such an item fails with the reason, and the sources stay as they were.
+TEST(Conversion, TextReplacementsNeverAimAtTheSourceFolder) {
+  // (The macro language reads an "s" in a replacement as a space: the folders have none.)
+  for (const char* into : {"/in/", "/in/FAILED/"}) {
+    SCOPED_TRACE(into);
+    Conversion c("CART", "CART Chunk");
+    c.settings.ErrorStopsOff = true;
+    const fs::path in = c.dir / "in", out = c.dir / "out";
+    fs::create_directories(in / "FAILED");
+    fs::create_directories(out);
+    c.settings.SourceFolder = in.string();
+    c.settings.DestinationFolder = out.string();
+    const std::string source = BuildWav(RenderCartChunk(SampleCart()), kAudio, "");
+    const std::string other = BuildWav(RenderCartChunk(SampleCart()), std::string(kAudio.size(), '\x11'), "");
+    WriteFileBytes(in / "a.wav", source);
+    WriteFileBytes(in / "b.wav", other);
+    WriteFileBytes(in / "MACRO.txt", "[macro]\r\nmacro1=x\r\n");
+    c.store.values[{"macro", "macro1"}] = std::string("replace /out/ with ") + into;
+    c.store.values[{"macro", "macro2"}] = "replace a.wav with b.wav";
+    const JobOutcome outcome = c.job.RunJob();
+    EXPECT_EQ(outcome.Failed, 2) << c.Log();
+    EXPECT_EQ(ReadFileBytes(in / "a.wav"), source);
+    EXPECT_EQ(ReadFileBytes(in / "b.wav"), other);
+    EXPECT_TRUE(fs::is_empty(out));
+    EXPECT_NE(c.Log().find("would be written into the source"), std::string::npos) << c.Log();
+  }
+}
+
 TEST(Conversion, RealBroadcastWavsConvertAndReadBack) {
   const auto source = test::CorpusDir() / "wavefile" / "cc_0101.wav";
   CartRecord original;

@@ -92,6 +92,22 @@ TEST(JobStart, EachRefusalShowsItsMessageAndStartsNothing) {
        "CART", "WAV/PCM", "Source/Destination Error",
        "Source Folder and Destination Folders can't be the same.\rPlease select two different folder.",
        MessageButtons::OkCancel, true},
+      // FAILED copies and converted files would replace each other.
+      {"destination is the FAILED folder",
+       [](StartHarness& h) {
+         fs::create_directory(h.dir / "src" / "FAILED");
+         h.settings.DestinationFolder = (h.dir / "src" / "FAILED").string();
+       },
+       "CART", "WAV/PCM", "Source/Destination Error",
+       "The Destination Folder is the Source Folder's FAILED folder, where failed files are copied.\r"
+       "Please select two different folder.",
+       MessageButtons::OkCancel, true},
+      // The log never goes into a file the job reads.
+      {"log is a source", [](StartHarness& h) { h.settings.LogPath = (h.dir / "src" / "a.wav").string(); },
+       "CART", "WAV/PCM", "Log path incorrect",
+       "The 'Results Log' a.wav would be written into a file the job reads in the source folder.\r"
+       "Please enter a correct 'Results Log' path and filename.",
+       MessageButtons::Ok, false},
   };
   for (const auto& c : cases) {
     StartHarness h;
@@ -108,6 +124,7 @@ TEST(JobStart, EachRefusalShowsItsMessageAndStartsNothing) {
         << c.name;
     EXPECT_EQ(h.starter.Caption(), "&Convert") << c.name;
     EXPECT_FALSE(fs::exists("   ")) << c.name;  // no file named by the blanks in the working folder
+    EXPECT_EQ(ReadFileBytes(h.dir / "src" / "a.wav"), test::MakePcmWav("abcd")) << c.name;
   }
 }
 
