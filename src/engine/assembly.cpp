@@ -360,6 +360,18 @@ bool DestinationInSourceFolder(JobContext& ctx, const fs::path& path) {
 
 namespace {
 
+// A name longer than file systems take fails this item, not the job: titles and artists of 64
+// characters with accents, all in a name, pass the limit.
+bool NameTooLong(JobContext& ctx, const fs::path& path) {
+  const std::size_t bytes = PathUtf8(path.filename()).size();
+  if (bytes <= kMaxFileNameBytes) return false;
+  auto& s = ctx.session;
+  s.File.FailureReason = "the name for this item would be " + std::to_string(bytes) +
+                         " bytes long, and file names may have " + std::to_string(kMaxFileNameBytes);
+  ctx.Note("name-too-long", s.File.FailureReason);
+  return true;
+}
+
 void MarkWritten(JobContext& ctx, const fs::path& path) {
   ctx.writtenNames.insert(JobContext::WrittenKey(path));
 }
@@ -448,6 +460,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
   if (DestinationInSourceFolder(ctx, destination) ||
       (sidecar && DestinationInSourceFolder(ctx, sidecar->path)))
     return 0;
+  if (NameTooLong(ctx, destination) || (sidecar && NameTooLong(ctx, sidecar->path))) return 0;
 
   // The copy reports every block; the window gets a turn at most every 50 ms.
   auto lastYield = std::chrono::steady_clock::now();

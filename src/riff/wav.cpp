@@ -864,7 +864,13 @@ WriteResult WriteDestinationWav(const SourceFile& sourceFile, const fs::path& de
   }
 #endif
   fs::rename(out.path(), dest, ec);
-  if (ec) return DestinationFail("cannot rename into " + dest.string(), ec.value());
+  if (ec) {
+    // A name the file system refuses (too long, characters it cannot hold) is this item's problem;
+    // the folder itself is fine.
+    const bool name = ec == std::errc::filename_too_long || ec == std::errc::illegal_byte_sequence ||
+                      ec == std::errc::invalid_argument;
+    return WriteResult{false, "cannot rename into " + PathUtf8(dest) + ": " + ec.message(), !name};
+  }
   out.Commit();
   return WriteResult{true, {}, false};
 }

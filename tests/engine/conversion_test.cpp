@@ -510,6 +510,27 @@ TEST(Conversion, TextReplacementsNeverAimAtTheSourceFolder) {
   }
 }
 
+// A name too long for file systems (titles and artists of 64 accented letters, all in the name) is
+// that item's problem: it fails with the length, and the job goes on with the next.
+TEST(Conversion, ANameTooLongFailsItsItemOnly) {
+  Conversion c("CART", "CART Chunk");
+  c.settings.ErrorStopsOff = true;
+  c.settings.UseFileNaming = true;
+  c.settings.DestinationNaming.FieldOrder = "12";
+  c.settings.DestinationNaming.Separator = "/-/";
+  CartRecord longer = SampleCart();
+  SetFixedTextNulPadded(longer.Title, std::string(64, '\xE9'));
+  SetFixedTextNulPadded(longer.Artist, std::string(64, '\xE8'));
+  WriteFileBytes(c.src() / "a.wav", BuildWav(RenderCartChunk(longer), kAudio, ""));
+  const JobOutcome outcome = c.Run("b.wav", BuildWav(RenderCartChunk(SampleCart()), kAudio, ""));
+  EXPECT_EQ(outcome.Failed, 1) << c.Log();
+  EXPECT_EQ(outcome.Passed, 1) << c.Log();
+  EXPECT_NE(c.Log().find("the name for this item would be 263 bytes long, and file names may have 255"),
+            std::string::npos)
+      << c.Log();
+  EXPECT_EQ(test::FolderNames(c.dst()).size(), 1u);
+}
+
 TEST(Conversion, RealBroadcastWavsConvertAndReadBack) {
   const auto source = test::CorpusDir() / "wavefile" / "cc_0101.wav";
   CartRecord original;
