@@ -69,8 +69,12 @@ bool Listable(SourceFiles files, std::string_view name) {
 }
 
 // A file name from data in the destination folder: as UTF-8, made safe, ".wav" ended.
+// An empty name (no cut number, an empty rename) leaves the file its own: ".wav" alone would be a
+// hidden file that every other such item collides with.
 fs::path NamedInFolder(const fs::path& destination, std::string_view utf8Name) {
-  return destination.parent_path() / Utf8Path(SafeFileName(utf8Name) + ".wav");
+  const std::string name = SafeFileName(TrimBlanks(utf8Name));
+  if (name.empty()) return destination;
+  return destination.parent_path() / Utf8Path(name + ".wav");
 }
 
 }  // namespace

@@ -531,6 +531,21 @@ TEST(Conversion, ANameTooLongFailsItsItemOnly) {
   EXPECT_EQ(test::FolderNames(c.dst()).size(), 1u);
 }
 
+// "Use CutID for filename": an item without a cut number keeps its own name (never the hidden
+// ".wav" that every other such item would collide with).
+TEST(Conversion, NamingByCutNumberKeepsTheNameOfAnItemWithoutOne) {
+  Conversion c("CART", "CART Chunk");
+  c.settings.ErrorStopsOff = true;
+  c.settings.UseCutIdForFileName = true;
+  CartRecord none = SampleCart();
+  SetFixedTextNulPadded(none.CutID, "");
+  WriteFileBytes(c.src() / "a.wav", BuildWav(RenderCartChunk(none), kAudio, ""));
+  WriteFileBytes(c.src() / "b.wav", BuildWav(RenderCartChunk(none), kAudio, ""));
+  const JobOutcome outcome = c.Run("c.wav", BuildWav(RenderCartChunk(SampleCart()), kAudio, ""));
+  EXPECT_EQ(outcome.Passed, 3) << c.Log();
+  EXPECT_EQ(test::FolderNames(c.dst()), (std::vector<std::string>{"ID0042.wav", "a.wav", "b.wav"}));
+}
+
 TEST(Conversion, RealBroadcastWavsConvertAndReadBack) {
   const auto source = test::CorpusDir() / "wavefile" / "cc_0101.wav";
   CartRecord original;
