@@ -533,6 +533,15 @@ void MainWindow::StartScheduleTimer() { timer1_->Control().SetEnabled(true); }
 // ---- folders and the log ---------------------------------------------------------------------
 
 void MainWindow::Store(std::string_view key, std::string_view value) {
+  // The settings file keeps one value per line: a line break (a folder named so) cannot be kept.
+  if (value.find_first_of("\r\n") != std::string_view::npos) {
+    Ask(QStringLiteral("Settings"),
+        QStringLiteral("This value holds a line break, which the settings file cannot keep. It is used "
+                       "until the program closes, but it is not stored:\n\n") +
+            Q(value),
+        MessageIcon::Exclamation, MessageButtons::Ok);
+    return;
+  }
   env_.store.WriteSetting(kSettingsSection, key, value);
 }
 

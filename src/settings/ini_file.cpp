@@ -83,6 +83,11 @@ std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::
 
 bool WriteIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
                    std::string_view value) {
+  // A line break would end the line and start keys or sections of its own: such a value is never
+  // written.
+  for (const std::string_view text : {section, key, value}) {
+    if (text.find_first_of("\r\n") != std::string_view::npos) return false;
+  }
   IniText ini;
   std::error_code ec;
   if (!Load(file, ini) && std::filesystem::exists(file, ec)) return false;  // never replace it

@@ -21,7 +21,8 @@ std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::
 
 // Sets key in section (adding the key, or the section at the end, when missing). The file is
 // rewritten through a renamed copy, so a failure never leaves half a file; a file that exists
-// but cannot be read is never replaced. False when the value did not reach the file.
+// but cannot be read is never replaced. A section, key or value holding a line break is never
+// written. False when the value did not reach the file.
 bool WriteIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
                    std::string_view value);
 

@@ -336,6 +336,20 @@ void MainWindowTest::folderButtonsFollowTheBrowsersProtocol() {
   QCOMPARE(b.prompts.folderStarts.back(), lib);  // it opens where the source is
   QCOMPARE(source->text(), lib);
 
+  // A folder whose name holds a line break is used, but the settings file cannot keep it: the
+  // person is told, and the stored folder stays.
+  const QString broken = lib + "\n[CSV]\nFlag0=2";
+  b.prompts.folders = {broken};
+  const auto messages = b.prompts.messages.size();
+  b.Find<QPushButton>("cmdSource")->click();
+  QCOMPARE(source->text(), broken);
+  QCOMPARE(QString::fromStdString(b.Stored("Source")), lib);
+  QCOMPARE(b.Stored("Flag0", "CSV"), std::string("<none>"));
+  QCOMPARE(b.prompts.messages.size(), messages + 1);
+  QVERIFY(b.prompts.messages.back().text.contains("line break"));
+  b.prompts.folders = {lib};
+  b.Find<QPushButton>("cmdSource")->click();
+
   // The destination, with the log box emptied: the log goes into it, named by the date and time.
   Act(*b.window, b.Find<QLineEdit>("txtLog"), "type:");
   const QString out = QString::fromStdString((b.dir / "out").string());

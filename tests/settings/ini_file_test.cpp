@@ -65,6 +65,15 @@ TEST(IniFile, WritesOneKeyAndKeepsEveryOtherLineByteForByte) {
   EXPECT_EQ(ReadFileBytes(fresh), "[Settings]\r\nMTdate=yyyy/mm/dd\r\n");
 
   EXPECT_FALSE(WriteIniValue(dir / "no-such-folder" / "x.ini", "Settings", "A", "1"));
+
+  // A line break would inject keys and sections of its own (a folder named "a\n[CSV]\nFlag0=2"):
+  // such a value is never written, and every other line stays.
+  const std::string before = ReadFileBytes(file);
+  for (const char* value : {"/music/a\n[CSV]\nFlag0=2", "x\ry", "\n"}) {
+    EXPECT_FALSE(WriteIniValue(file, "Settings", "Source", value)) << value;
+  }
+  EXPECT_FALSE(WriteIniValue(file, "Settings", "Key\nInjected", "1"));
+  EXPECT_EQ(ReadFileBytes(file), before);
 }
 
 TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced) {
