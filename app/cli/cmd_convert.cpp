@@ -16,6 +16,7 @@
 #include "model/ascii_text.h"
 #include "model/paths.h"
 #include "model/platform.h"
+#include "settings/ini_file.h"
 #include "settings/settings_files.h"
 #include "settings/startup.h"
 
@@ -159,8 +160,19 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
   const auto dataFolder = DataFolder();
   PrepareDataFolder(dataFolder, ProgramFolder());
   std::error_code ec;
-  if (!request.settings.empty() && !fs::is_regular_file(UserPath(request.settings), ec)) {
-    return UsageError(spec, "Settings file not found: " + request.settings);
+  // A settings file that cannot be read is refused like a missing one: the job never runs on
+  // defaults the person did not choose.
+  if (!request.settings.empty()) {
+    const std::string problem = IniFileProblem(UserPath(request.settings));
+    if (problem == "not found") return UsageError(spec, "Settings file not found: " + request.settings);
+    if (!problem.empty())
+      return UsageError(spec, "Settings file " + request.settings + " is " + problem + ".");
+  }
+  // A script is a plain name in the data folder, and it must be there: nothing is created for one
+  // that is not.
+  if (!request.scriptName.empty()) {
+    const ScriptFileLookup script = FindScriptFile(dataFolder, request.scriptName);
+    if (!script.problem.empty()) return UsageError(spec, script.problem);
   }
   SettingsFiles store(request.settings.empty() ? dataFolder / kSettingsFileName : UserPath(request.settings));
   const bool scripted = !request.scriptName.empty();

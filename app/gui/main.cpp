@@ -103,7 +103,16 @@ int main(int argc, char** argv) {
   const auto dataFolder = DataFolder();
   PrepareDataFolder(dataFolder, ProgramFolder());
   SettingsFiles files(dataFolder / kSettingsFileName);
-  if (command.unattended) files.UseScript(dataFolder, command.scriptName);
+  if (command.unattended) {
+    // A script is a plain name in the data folder, and it must be there: nothing is created, and
+    // nobody is asked, for one that is not.
+    const ScriptFileLookup script = FindScriptFile(dataFolder, command.scriptName);
+    if (!script.problem.empty()) {
+      std::fprintf(stderr, "airfoldex: %s\n", script.problem.c_str());
+      return 2;
+    }
+    files.UseScript(dataFolder, command.scriptName);
+  }
   gui::LockedStore store(files);
   gui::DesktopPrompts prompts;
   SystemClock clock;

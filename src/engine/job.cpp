@@ -342,6 +342,13 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
       ui.ShowMessage("Airfoldex", "No audio files were found in the SOURCE folder.", MessageIcon::None,
                      MessageButtons::Ok);
     });
+    // A source folder that is not there is a request that cannot run (as the command line refuses
+    // it), not a run that found nothing to do.
+    std::error_code ec;
+    if (!fs::is_directory(UserPath(settings.SourceFolder), ec)) {
+      refusal_ = "No audio files were found in the SOURCE folder.";
+      declined_ = true;
+    }
     return Prep::ToJobEnd;
   }
 

@@ -1,5 +1,7 @@
 #include "settings/ini_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -18,6 +20,11 @@ struct IniText {
 };
 
 bool Load(const std::filesystem::path& file, IniText& ini) {
+  // Only a regular file of a sane size: a named pipe would block the reader, a huge file cost memory.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec) ||
+      std::filesystem::file_size(file, ec) > kMaxIniFileBytes || ec)
+    return false;
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   std::stringstream ss;
@@ -59,6 +66,22 @@ std::optional<std::string_view> KeyOf(std::string_view line) {
 }
 
 }  // namespace
+
+std::string IniFileProblem(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (!std::filesystem::exists(status)) return "not found";
+  if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) return "cannot be read: " + ec.message();
+  if (size > kMaxIniFileBytes) {
+    return "larger than " + std::to_string(kMaxIniFileBytes / 1024) + " KiB, which no settings file is";
+  }
+  errno = 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::string("cannot be read: ") + (errno ? std::strerror(errno) : "unknown error");
+  return {};
+}
 
 std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::string_view section,
                                         std::string_view key) {

@@ -5,6 +5,7 @@
 // leading and trailing spaces and is cut to 254 characters; every write goes to the file at once
 // and keeps all other lines, their order, comments and line ends.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,15 @@
 namespace airfoldex {
 
 inline constexpr std::size_t kMaxSettingLength = 254;
+
+// A settings, script or text-replacement file is a few kilobytes: one larger than this is no such
+// file, and is neither read nor replaced.
+inline constexpr std::uintmax_t kMaxIniFileBytes = 1024 * 1024;
+
+// Why a file cannot serve as a settings file: missing, not a regular file (a folder, a named pipe
+// that would block the reader), unreadable (with the system's reason), or larger than
+// kMaxIniFileBytes. Empty when it can.
+std::string IniFileProblem(const std::filesystem::path& file);
 
 // The value of key in section; nothing when the file, the section or the key is missing. An
 // empty value is returned as empty.

@@ -12,6 +12,15 @@
 
 namespace airfoldex {
 
+// The script file of an unattended run: <data folder>/<name>.txt, the name a plain name (no folder,
+// no "..", nothing absolute). Its path, or why there is none: a missing script is named with the
+// scripts that are there.
+struct ScriptFileLookup {
+  std::filesystem::path path;
+  std::string problem;
+};
+ScriptFileLookup FindScriptFile(const std::filesystem::path& dataFolder, const std::string& name);
+
 class SettingsFiles final : public SettingsStore {
  public:
   explicit SettingsFiles(std::filesystem::path settingsFile) : settingsFile_(std::move(settingsFile)) {}

@@ -137,6 +137,8 @@ TEST(Cli, RequestsThatCannotRunAreRefusedWithTheirReason) {
   const Args out = {"--dest", PathText(dir / "out")};
   const Args log = {"--log", PathText(dir / "log.txt")};
   const Args cartToWav = {"convert", "--from", "cart", "--to", "wav"};
+  WriteFileBytes(dir / "huge.ini", "[Settings]\r\n" + std::string(1024 * 1024, ';'));
+  WriteFileBytes(data / "weekly.txt", "[Settings]\r\n");
   struct Case {
     Args args;
     std::string message;  // on stderr, or the last line on stdout
@@ -154,6 +156,17 @@ TEST(Cli, RequestsThatCannotRunAreRefusedWithTheirReason) {
        "Destination folder does not exist: " + PathText(dir / "out") + " (--yes creates it)"},
       {cartToWav + in + out + Args{"--settings", PathText(dir / "none.ini")},
        "Settings file not found: " + PathText(dir / "none.ini")},
+      // A settings file that is no file, or larger than any settings file, is refused: the job never
+      // runs on defaults nobody chose (and a named pipe never blocks the run).
+      {cartToWav + in + out + Args{"--settings", PathText(dir / "in")},
+       "Settings file " + PathText(dir / "in") + " is not a regular file."},
+      {cartToWav + in + out + Args{"--settings", PathText(dir / "huge.ini")},
+       "Settings file " + PathText(dir / "huge.ini") + " is larger than 1024 KiB"},
+      // A script is a plain name in the data folder; a missing one is named with those there.
+      {Args{"--script", "../escape"}, "A script is named by a plain name in the data folder"},
+      {Args{"--script", PathText(dir / "abs")}, "A script is named by a plain name in the data folder"},
+      {Args{"--script", "nightly"},
+       "No script nightly.txt in " + PathText(data.path()) + "; scripts there: weekly."},
       {{"convert", "--bogus"}, "Unknown option \"--bogus\"."},
       {{"convert", "--from"}, "Option --from needs a value (NAME)."},
       {{"convert", "--yes=1"}, "Option --yes takes no value."},
@@ -176,6 +189,16 @@ TEST(Cli, RequestsThatCannotRunAreRefusedWithTheirReason) {
     EXPECT_EQ(all.find("Job Completed!"), std::string::npos) << all;
     EXPECT_FALSE(fs::exists(dir / "out"));
   }
+#ifndef _WIN32
+  // A named pipe would block a reader forever: refused as what it is.
+  ASSERT_EQ(::mkfifo((data / "pipe.txt").c_str(), 0600), 0);
+  const auto piped = test::RunCli({"--script", "pipe"}, DataIn(data.path()));
+  EXPECT_EQ(piped.status, 2);
+  EXPECT_NE(piped.err.find("pipe.txt is not a regular file."), std::string::npos) << piped.err;
+#endif
+  // No refused script left a file of its name behind.
+  EXPECT_FALSE(fs::exists(data / "nightly.txt"));
+  EXPECT_FALSE(fs::exists(dir / "escape.txt"));
 }
 
 TEST(Cli, EveryCommandHasHelpAndTheProgramItsVersion) {

@@ -788,13 +788,21 @@ void MainWindowTest::theProgramRunsAScriptFromTheCommandLine() {
   WriteFileBytes(dir / "data" / "same.txt", "[Settings]\r\nSource=" + (dir / "lib").string() +
                                                 "\r\nDestination=" + (dir / "out").string() +
                                                 "\r\nFormatFrom=2\r\nFormatTo=0\r\n");
-  for (const QStringList& args : {QStringList{"/script", "same"}, QStringList{"/script"}}) {
+  // A source folder that is not there is refused as on the command line, and a script that is not
+  // there (or no plain name) is named as missing: nothing is created for it.
+  WriteFileBytes(dir / "data" / "gone.txt", "[Settings]\r\nSource=" + (dir / "nope").string() +
+                                                "\r\nDestination=" + (dir / "out").string() +
+                                                "\r\nFormatFrom=6\r\nFormatTo=1\r\n");
+  for (const QStringList& args :
+       {QStringList{"/script", "same"}, QStringList{"/script"}, QStringList{"/script", "gone"},
+        QStringList{"/script", "missing"}, QStringList{"/script", "../data/nightly"}}) {
     QProcess refused;
     refused.setProcessEnvironment(env);
     refused.start(AIRFOLDEX_GUI, args);
     QVERIFY(refused.waitForFinished(30000));
     QCOMPARE(refused.exitCode(), 2);
   }
+  QVERIFY(!fs::exists(dir / "data" / "missing.txt"));
 }
 
 void MainWindowTest::theCommandLineIsReadAsTheProgramTakesIt() {
