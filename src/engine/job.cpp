@@ -337,6 +337,16 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
     if (result != Prep::Continue) return result;
   }
 
+  // A run that was killed leaves its temporary files behind (in the destination, and a FAILED copy
+  // in the making); those no run holds are removed before this one starts, whether it finds work
+  // or not.
+  if (!settings.DryRun) {
+    ctx_.Guard(2, [&] {
+      RemoveStaleTemporaries(UserPath(settings.DestinationFolder), started_);
+      RemoveStaleTemporaries(UserPath(settings.SourceFolder) / "FAILED", started_);
+    });
+  }
+
   if (listing_.empty()) {
     ctx_.Guard(2, [&] {
       ui.ShowMessage("Airfoldex", "No audio files were found in the SOURCE folder.", MessageIcon::None,
@@ -368,8 +378,6 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
     }
     fs::create_directories(dest, ec);  // an error here shows up as failed files
   }
-  // A run that was killed leaves its temporary file behind; ours are removed before this one starts.
-  if (!settings.DryRun) ctx_.Guard(2, [&] { RemoveStaleTemporaries(dest, started_); });
 
   if (TrimBlanks(settings.LogPath).empty() && !settings.DryRun) {
     ctx_.Guard(2, [&] {

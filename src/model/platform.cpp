@@ -14,6 +14,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -133,6 +134,11 @@ std::FILE* OpenForAppending(const fs::path& path) { return _wfopen(path.c_str(),
 
 std::FILE* OpenForReading(const fs::path& path) { return _wfopen(path.c_str(), L"rb"); }
 
+bool RemoveUnlessInUse(const fs::path& path) {
+  // Windows refuses to delete a file that a run holds open.
+  return DeleteFileW(path.c_str()) != 0;
+}
+
 bool FlushBeforeRename(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
 
 std::optional<std::chrono::system_clock::time_point> FileModifiedTime(const fs::path& path) {
@@ -197,7 +203,29 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 
 bool ForbiddenInFileName(char) { return false; }
 
-std::FILE* CreateNewFile(const fs::path& path) { return std::fopen(path.c_str(), "wbx"); }
+std::FILE* CreateNewFile(const fs::path& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  // Held while the file is open: a clean-up of another run sees that it is in use.
+  (void)flock(fd, LOCK_EX | LOCK_NB);
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return f;
+}
+
+bool RemoveUnlessInUse(const fs::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  // The lock of the run that writes it: taken, the file is that run's and stays.
+  const bool unused = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  const bool removed = unused && unlink(path.c_str()) == 0;
+  close(fd);
+  return removed;
+}
 
 std::FILE* OpenForAppending(const fs::path& path) { return std::fopen(path.c_str(), "ab"); }
 

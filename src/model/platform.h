@@ -31,11 +31,16 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 bool ForbiddenInFileName(char c);
 
 // Creates a file for writing in binary that must not exist yet: an existing file is never opened,
-// let alone emptied. nullptr with errno set (EEXIST when the name is taken) when it cannot.
+// let alone emptied, nor a link followed. nullptr with errno set (EEXIST when the name is taken)
+// when it cannot. While it is open, the clean-up of another run leaves it alone.
 std::FILE* CreateNewFile(const std::filesystem::path& path);
 
 // Opens a file for reading in binary. nullptr with errno set.
 std::FILE* OpenForReading(const std::filesystem::path& path);
+
+// Removes a temporary file of ours unless a run holds it open (it is that run's work in progress):
+// true when removed.
+bool RemoveUnlessInUse(const std::filesystem::path& path);
 
 // Opens a file for appending in binary, creating it when missing. nullptr with errno set.
 std::FILE* OpenForAppending(const std::filesystem::path& path);

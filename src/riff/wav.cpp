@@ -915,7 +915,7 @@ int RemoveStaleTemporaries(const fs::path& folder, fs::file_time_type olderThan)
     if (name.find_first_not_of("0123456789abcdef", 5) != 21) continue;
     std::error_code fileEc;
     if (!it->is_regular_file(fileEc) || it->last_write_time(fileEc) >= olderThan || fileEc) continue;
-    if (fs::remove(it->path(), fileEc)) ++removed;
+    if (RemoveUnlessInUse(it->path())) ++removed;
   }
   return removed;
 }

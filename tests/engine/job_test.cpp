@@ -278,6 +278,22 @@ TEST(Job, CsvSourceNeedsACsvFileInTheSourceFolder) {
 namespace airfoldex {
 namespace {
 
+// What a killed run left behind (a destination in the making, a FAILED copy in the making) goes
+// at the start of the next run, also when that run finds nothing to convert.
+TEST(Job, LeftoversOfAKilledRunGoEvenWhenThereIsNoWork) {
+  JobHarness h("CART", "CART Chunk");
+  fs::create_directories(h.src() / "FAILED");
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const fs::path& p :
+       {h.dst() / ".afx-0123456789abcdef.tmp", h.src() / "FAILED" / ".afx-fedcba9876543210.tmp"}) {
+    WriteFileBytes(p, "left behind");
+    fs::last_write_time(p, old);
+  }
+  h.job.RunJob();
+  EXPECT_TRUE(fs::is_empty(h.dst()));
+  EXPECT_FALSE(fs::exists(h.src() / "FAILED"));  // emptied, then removed as every empty FAILED
+}
+
 TEST(Job, ReportOnlyLogsEveryReadableFileAndWritesNothing) {
   JobHarness h("CART", "Generate Report Only");
   for (const char* name : {"a.wav", "b.wav"}) WriteFileBytes(h.src() / name, test::MakePcmWav("abcd"));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/platform.h"
 #include "riff/bytes.h"
 #include "support/test_support.h"
 
@@ -668,6 +669,24 @@ TEST(RemoveStaleTemporaries, OnlyOurOwnOldOnes) {
     }
   }
   EXPECT_TRUE(fs::exists(dir / ".afx-1111111111111111.tmp"));
+}
+
+// A run that has been copying a long item for a while holds its temporary open: another run's
+// clean-up leaves it alone, however old it is, and removes it once it is let go.
+TEST(RemoveStaleTemporaries, NeverTheWorkOfARunGoingOn) {
+  TempDir dir;
+  const fs::path live = dir / ".afx-2222222222222222.tmp";
+  std::FILE* f = CreateNewFile(live);
+  ASSERT_NE(f, nullptr);
+  ASSERT_GE(std::fputs("half an item", f), 0);
+  std::fflush(f);
+  fs::last_write_time(live, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  const auto started = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  EXPECT_EQ(RemoveStaleTemporaries(dir.path(), started), 0);
+  EXPECT_TRUE(fs::exists(live));
+  std::fclose(f);
+  EXPECT_EQ(RemoveStaleTemporaries(dir.path(), started), 1);
+  EXPECT_FALSE(fs::exists(live));
 }
 
 TEST(ProbeWavDuration, RoundsToHundredths) {
