@@ -23,10 +23,11 @@ namespace {
 // Set by the signal handler; read by YieldToUi on the main thread.
 volatile std::sig_atomic_t g_interrupted = 0;
 
-// The first Ctrl-C asks the job to stop after the current file; a second one ends the program.
-extern "C" void HandleInterrupt(int) {
-  g_interrupted = 1;
-  std::signal(SIGINT, SIG_DFL);
+// The first Ctrl-C (or a termination request, as a service manager or `kill` sends) asks the job to
+// stop after the current file; a second one ends the program.
+extern "C" void HandleInterrupt(int signal) {
+  g_interrupted = signal;
+  std::signal(signal, SIG_DFL);
 }
 
 // Whether stderr is a terminal that understands the progress line's escape sequences. A Windows
@@ -74,11 +75,13 @@ CliUserInterface::CliUserInterface(bool answerYes, Verbosity verbosity)
     : answerYes_(answerYes), verbosity_(verbosity), tty_(StderrIsTerminal()) {
   g_interrupted = 0;
   std::signal(SIGINT, HandleInterrupt);
+  std::signal(SIGTERM, HandleInterrupt);
 }
 
 CliUserInterface::~CliUserInterface() {
   ClearLine();
   std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
 }
 
 MessageAnswer CliUserInterface::ShowMessage(std::string_view title, std::string_view text, MessageIcon icon,
@@ -249,10 +252,15 @@ void CliUserInterface::Finish() {
 
 void CliUserInterface::YieldToUi() {
   if (g_interrupted) {
+    signal_ = g_interrupted;
     g_interrupted = 0;
     interrupted_ = true;
     ClearLine();
-    std::fprintf(stderr, "Interrupted: the job stops after the current file (Ctrl-C again to quit now).\n");
+    if (signal_ == SIGTERM) {
+      std::fprintf(stderr, "Terminated: the job stops after the current file.\n");
+    } else {
+      std::fprintf(stderr, "Interrupted: the job stops after the current file (Ctrl-C again to quit now).\n");
+    }
     if (onInterrupt_) onInterrupt_();
   }
 }

@@ -6,6 +6,7 @@
 // the time left is kept on stderr. Ctrl-C asks the running job to stop after the current file.
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ class CliUserInterface final : public UserInterface {
   // Called from YieldToUi once after Ctrl-C was pressed.
   void OnInterrupt(std::function<void()> handler) { onInterrupt_ = std::move(handler); }
   bool Interrupted() const { return interrupted_; }
+  // The exit status of a run so stopped: 128 and the signal (130 Ctrl-C, 143 a termination request).
+  int InterruptedStatus() const { return 128 + signal_; }
+  // How the summary names what stopped the run.
+  const char* InterruptedBy() const { return signal_ == SIGTERM ? "a termination request" : "Ctrl-C"; }
 
  private:
   void Redraw();
@@ -81,6 +86,7 @@ class CliUserInterface final : public UserInterface {
   bool tty_;
   bool lineShown_ = false;
   bool interrupted_ = false;
+  int signal_ = SIGINT;
   bool expectName_ = false;
   bool json_ = false;
   std::vector<std::string> fileJson_;

@@ -66,7 +66,7 @@ constexpr CommandSpec kConvert{
     "had, or what was repaired), or FAILED with its reason; then the results log's path and the\n"
     "summary, with a second line counting the files with warnings and those read back. Exit status:\n"
     "0 no file failed, 1 a file failed or the log could not be written, 2 the request was refused,\n"
-    "130 stopped by Ctrl-C (after the current file).",
+    "130 stopped by Ctrl-C, 143 by a termination request (SIGTERM), after the current file.",
     "  airfoldex-cli convert --from cart --to playitlive --source ./export --dest ./import --yes",
 };
 
@@ -277,13 +277,13 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
     if (request.verbosity != Verbosity::kQuiet && !job.DryRun)
       std::printf("Results log: %s\n", job.LogPath.c_str());
     if (ui.Interrupted()) {
-      std::printf("Stopped by Ctrl-C after %d of %d files; %d were not converted.\n",
+      std::printf("Stopped by %s after %d of %d files; %d were not converted.\n", ui.InterruptedBy(),
                   outcome.Passed + outcome.Failed, listed, listed - outcome.Passed - outcome.Failed);
     }
     std::printf("%s\n", outcome.Message.c_str());
     if (!outcome.Details.empty()) std::printf("%s\n", outcome.Details.c_str());
   }
-  if (ui.Interrupted()) return kExitInterrupted;
+  if (ui.Interrupted()) return ui.InterruptedStatus();
   if (outcome.end == JobOutcome::End::Aborted || outcome.Failed > 0 || outcome.LogWriteFailed) {
     return kExitFailures;
   }

@@ -3,7 +3,7 @@
 // One function per subcommand of airfoldex-cli. Each returns the process exit status:
 // 0 done and no file failed, 1 at least one file failed, the job was aborted or the results log
 // could not be written, 2 the request was refused or invalid (also a question answered No that
-// ends the job before its files), 130 stopped by Ctrl-C.
+// ends the job before its files), 130 stopped by Ctrl-C, 143 by a termination request.
 
 #include <string>
 #include <vector>

@@ -38,7 +38,7 @@ void PrintUsage(FILE* to) {
       "  airfoldex-cli convert --from cart --to playitlive --source ./export --dest ./import --yes\n"
       "\n"
       "Exit status: 0 done and no file failed, 1 a file failed, 2 the request was refused,\n"
-      "130 stopped by Ctrl-C.\n",
+      "130 stopped by Ctrl-C, 143 by a termination request.\n",
       to);
 }
 

@@ -62,8 +62,39 @@ std::FILE* CreateNewFile(const fs::path& path) {
   if (!f) _close(fd);
   return f;
 #else
-  return std::fopen(path.c_str(), "wbx");
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  // Held while the copy is being made: the sweep of a later update sees that it is in use.
+  (void)flock(fd, LOCK_EX | LOCK_NB);
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return f;
 #endif
+}
+
+// Removes the copies an update of `target` left when it was killed (".NAME.tagwell-DIGITS"),
+// unless an update going on holds them.
+void SweepLeftCopies(const fs::path& target) {
+  const std::string prefix = "." + Utf8Of(target.filename()) + ".tagwell-";
+  std::error_code ec;
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = Utf8Of(it->path().filename());
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) continue;
+#if defined(_WIN32)
+    DeleteFileW(it->path().c_str());  // refused while an update holds it open
+#else
+    const int fd = open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(it->path().c_str());
+    close(fd);
+#endif
+  }
 }
 
 int SeekTo(std::FILE* f, uint64_t offset) {
@@ -244,6 +275,7 @@ void ReplaceHead(File& source, std::string_view head, uint64_t keepFrom, const B
   if (fs::is_symlink(target, ec)) target = fs::canonical(target, ec);
   if (ec) RaiseFileError(ErrorSource::kID3v2, ec.value(), source.path());
 
+  SweepLeftCopies(target);
   std::random_device random;
   fs::path temporary;
   std::FILE* out = nullptr;
@@ -288,7 +320,7 @@ void ReplaceHead(File& source, std::string_view head, uint64_t keepFrom, const B
     const fs::file_status original = fs::status(target, ec);
     if (ec) RaiseFileError(ErrorSource::kID3v2, ec.value(), Utf8Of(target));
     fs::permissions(temporary, original.permissions(), ec);
-    if (ec) RaiseFileError(ErrorSource::kID3v2, ec.value(), Utf8Of(temporary));
+    if (ec) RaiseFileError(ErrorSource::kID3v2, ec.value(), Utf8Of(target));  // the person's file
     if (beforeReplace) beforeReplace(temporary);
     fs::rename(temporary, target, ec);
     if (ec) RaiseFileError(ErrorSource::kID3v2, ec.value(), Utf8Of(target));

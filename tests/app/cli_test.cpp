@@ -266,39 +266,51 @@ TEST(Cli, OneLinePerFileTheLogPathAndOneSummary) {
       << r.out;
 }
 
-// Ctrl-C stops the job after the current file, says how far it got, and exits 130.
+// Ctrl-C, or a termination request (a service manager stopping a nightly job), stops the job after
+// the current file, says how far it got, and exits 128 and the signal.
 TEST(Cli, CtrlCStopsAfterTheCurrentFileWithAnHonestSummary) {
 #ifdef _WIN32
   GTEST_SKIP() << "Ctrl-C reaches a console's process group, which a test under wine has none of";
 #else
-  TempDir data, dir;
-  const fs::path src = dir / "in";
-  fs::create_directory(src);
-  const std::string wav = test::MakePcmWav(test::PatternAudio(1 << 20));
-  constexpr int kFiles = 80;
-  for (int i = 0; i < kFiles; ++i) WriteFileBytes(src / ("f" + std::to_string(100 + i) + ".wav"), wav);
-  // The shell prints its process id, then becomes the program.
-  const std::string command = "sh -c 'echo $$; AIRFOLDEX_DATA=" + data.path().string() + " exec " + Cli() +
-                              " convert --from wav --to cart-chunk --source " + src.string() + " --dest " +
-                              (dir / "out").string() + " --log " + (dir / "log.txt").string() +
-                              " --yes 2>/dev/null'";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char line[512];
-  ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
-  const pid_t pid = static_cast<pid_t>(std::stol(line));
-  ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);  // the first file's line
-  kill(pid, SIGINT);
-  std::string rest;
-  while (fgets(line, sizeof line, pipe)) rest += line;
-  const int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130) << rest;
-  EXPECT_NE(rest.find("Stopped by Ctrl-C after "), std::string::npos) << rest;
-  EXPECT_EQ(LastLine(rest).rfind("Job Aborted! Files Passed: ", 0), 0u) << rest;
-  int converted = 0;
-  for (const auto& e : fs::directory_iterator(dir / "out")) converted += e.path().extension() == ".wav";
-  EXPECT_LT(converted, kFiles);
+  const struct {
+    int signal;
+    int status;
+    const char* by;
+  } cases[] = {{SIGINT, 130, "Ctrl-C"}, {SIGTERM, 143, "a termination request"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.by);
+    TempDir data, dir;
+    const fs::path src = dir / "in";
+    fs::create_directory(src);
+    const std::string wav = test::MakePcmWav(test::PatternAudio(1 << 20));
+    constexpr int kFiles = 80;
+    for (int i = 0; i < kFiles; ++i) WriteFileBytes(src / ("f" + std::to_string(100 + i) + ".wav"), wav);
+    // The shell prints its process id, then becomes the program.
+    const std::string command = "sh -c 'echo $$; AIRFOLDEX_DATA=" + data.path().string() + " exec " + Cli() +
+                                " convert --from wav --to cart-chunk --source " + src.string() + " --dest " +
+                                (dir / "out").string() + " --log " + (dir / "log.txt").string() +
+                                " --yes 2>/dev/null'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[512];
+    ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
+    const pid_t pid = static_cast<pid_t>(std::stol(line));
+    ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);  // the first file's line
+    kill(pid, c.signal);
+    std::string rest;
+    while (fgets(line, sizeof line, pipe)) rest += line;
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << rest;
+    EXPECT_NE(rest.find(std::string("Stopped by ") + c.by + " after "), std::string::npos) << rest;
+    EXPECT_EQ(LastLine(rest).rfind("Job Aborted! Files Passed: ", 0), 0u) << rest;
+    int converted = 0;
+    for (const auto& e : fs::directory_iterator(dir / "out")) {
+      converted += e.path().extension() == ".wav";
+      EXPECT_FALSE(PathText(e.path().filename()).starts_with(".afx-")) << "a temporary remains";
+    }
+    EXPECT_LT(converted, kFiles);
+  }
 #endif
 }
 

@@ -138,6 +138,22 @@ TEST_F(WriteTest, ATagThatDoesNotFitMovesTheAudioAndKeepsThePermissions) {
   EXPECT_EQ(v2_.Title(), "Old");
 }
 
+// An update that was killed left its copy (".song.mp3.tagwell-DIGITS", as large as the file); the
+// next update of that file removes it, and leaves other files' copies and other names alone.
+TEST_F(WriteTest, RegressionTheCopyOfAKilledUpdateGoesWithTheNextUpdate) {
+  const std::string audio = Audio();
+  File(Tag(3, Frame(3, "TIT2", "\0Old"s)) + audio);
+  WriteFileBytes(dir_ / ".song.mp3.tagwell-1234567", "a killed update's copy");
+  WriteFileBytes(dir_ / ".other.mp3.tagwell-7654321", "another file's");
+  WriteFileBytes(dir_ / ".song.mp3.tagwell-notes", "not a copy of ours");
+  v2_.setLyrics(std::string(3000, 'l'));
+  v2_.Update();
+  EXPECT_FALSE(fs::exists(dir_ / ".song.mp3.tagwell-1234567"));
+  EXPECT_TRUE(fs::exists(dir_ / ".other.mp3.tagwell-7654321"));
+  EXPECT_TRUE(fs::exists(dir_ / ".song.mp3.tagwell-notes"));
+  EXPECT_EQ(Reread().Lyrics(), std::string(3000, 'l'));
+}
+
 // A size field read as a plain number would make this tag (200 bytes) look like 328: a new tag of
 // 300 bytes must not go over the audio behind the real one.
 TEST_F(WriteTest, RegressionATagIsRewrittenInPlaceOnlyWithinTheSpaceItReallyOccupies) {
