@@ -380,7 +380,7 @@ std::optional<fs::path> SidecarBesideSource(const JobContext& ctx, std::string_v
 // The whole text of a sidecar; a sidecar that cannot be read fails the file with its name.
 std::optional<std::string> ReadSidecar(JobContext& ctx, const fs::path& path) {
   std::string error;
-  auto text = ReadWholeFile(path, &error);
+  auto text = ReadWholeFile(path, &error, kMaxSidecarBytes);
   if (!text) {
     auto& s = ctx.session;
     s.File.FailureReason = "the sidecar " + PathUtf8(path.filename()) + " cannot be read (" + error + ")";

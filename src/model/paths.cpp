@@ -135,13 +135,17 @@ fs::path DataFolder() {
   return fs::current_path() / "airfoldex";
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& path, std::string* error) {
+std::optional<std::string> ReadWholeFile(const fs::path& path, std::string* error, std::uintmax_t maxBytes) {
   const auto fail = [&](std::string why) -> std::optional<std::string> {
     if (error) *error = std::move(why);
     return std::nullopt;
   };
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return fail("no file at " + path.string());
+  if (const auto size = fs::file_size(path, ec); !ec && size > maxBytes) {
+    return fail("it holds " + std::to_string(size / (1024 * 1024)) + " MiB, more than the " +
+                std::to_string(maxBytes / (1024 * 1024)) + " MiB such a file may have");
+  }
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(std::strerror(errno ? errno : EIO));

@@ -3,6 +3,7 @@
 // File-system helpers with the habits the automation world expects: paths given with "\" or
 // "/", folders listed in case-insensitive name order, letter case of names ignored on lookup.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,9 +35,15 @@ struct FolderEntry {
 // Every entry of a folder, regular files or not, in the order of ListFilesSorted.
 std::vector<FolderEntry> ListEntriesSorted(const std::filesystem::path& folder);
 
-// The whole content of a regular file; nothing when it cannot be read, with the reason (the
-// system's words) in `error`.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* error = nullptr);
+// The most a sidecar (the description of one item) may hold, and a list of items (a CSV list, a
+// rename list: about half a million rows): a larger file is no such file, and is not read.
+inline constexpr std::uintmax_t kMaxSidecarBytes = 1024 * 1024;
+inline constexpr std::uintmax_t kMaxListBytes = 64 * 1024 * 1024;
+
+// The whole content of a regular file of at most `maxBytes`; nothing when it cannot be read, with
+// the reason (the system's words, or its size) in `error`.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* error,
+                                         std::uintmax_t maxBytes);
 
 // folder/name when it exists; otherwise the first entry of the folder whose name matches without
 // regard to letter case; otherwise folder/name as given.

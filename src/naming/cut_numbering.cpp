@@ -98,7 +98,7 @@ RenameListLoad ParseRenameList(std::string_view text, RenameList& list) {
 RenameListLoad LoadRenameList(const fs::path& path, RenameList& list) {
   list.Clear();
   std::string error;
-  const auto text = ReadWholeFile(path, &error);
+  const auto text = ReadWholeFile(path, &error, kMaxListBytes);
   if (!text) return {false, error};
   return ParseRenameList(*text, list);
 }

@@ -219,7 +219,7 @@ CsvLoadResult LoadCsvFile(const fs::path& path, CsvLayout layout, std::string_vi
                           CsvRowTable& table) {
   table.Clear();
   std::string error;
-  const auto text = ReadWholeFile(path, &error);
+  const auto text = ReadWholeFile(path, &error, kMaxListBytes);
   if (!text) return {false, error};
   ParseCsvText(*text, layout, prefix, table);
   return {true, {}};

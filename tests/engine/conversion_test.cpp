@@ -546,6 +546,22 @@ TEST(Conversion, NamingByCutNumberKeepsTheNameOfAnItemWithoutOne) {
   EXPECT_EQ(test::FolderNames(c.dst()), (std::vector<std::string>{"ID0042.wav", "a.wav", "b.wav"}));
 }
 
+// A sidecar describes one item: one larger than any such file (a gigabyte of XML) fails its item
+// with the reason instead of being read whole.
+TEST(Conversion, AnOversizedSidecarFailsItsItem) {
+  Conversion c("RCS NextGen/Zetta", "CART Chunk");
+  c.settings.ErrorStopsOff = true;
+  WriteFileBytes(c.src() / "a.xml",
+                 "<XMLDAT><Title>x</Title>" + std::string(2 * 1024 * 1024, ' ') + "</XMLDAT>");
+  const JobOutcome outcome = c.Run("a.wav", BuildWav(RenderCartChunk(SampleCart()), kAudio, ""));
+  EXPECT_EQ(outcome.Failed, 1) << c.Log();
+  EXPECT_NE(
+      c.Log().find(
+          "the sidecar a.xml cannot be read (it holds 2 MiB, more than the 1 MiB such a file may have)"),
+      std::string::npos)
+      << c.Log();
+}
+
 TEST(Conversion, RealBroadcastWavsConvertAndReadBack) {
   const auto source = test::CorpusDir() / "wavefile" / "cc_0101.wav";
   CartRecord original;
