@@ -322,10 +322,13 @@ std::string CopyToFailedFolder(const fs::path& sourceFolder, std::string_view fi
     std::fclose(in);
     return "the FAILED copy cannot be created: " + why;
   }
-  std::string buffer(1 << 20, '\0');
+  // A file system that shares blocks makes the copy of a large source cost no space.
   bool ok = true;
-  for (std::size_t n; ok && (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
-    ok = std::fwrite(buffer.data(), 1, n, out) == n;
+  if (!CloneFileContents(out, in)) {
+    std::string buffer(1 << 20, '\0');
+    for (std::size_t n; ok && (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
+      ok = std::fwrite(buffer.data(), 1, n, out) == n;
+    }
   }
   ok = ok && !std::ferror(in);
   const std::string why = std::strerror(errno);

@@ -15,8 +15,12 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 #endif
 
 namespace airfoldex {
@@ -134,6 +138,8 @@ std::FILE* OpenForAppending(const fs::path& path) { return _wfopen(path.c_str(),
 
 std::FILE* OpenForReading(const fs::path& path) { return _wfopen(path.c_str(), L"rb"); }
 
+bool CloneFileContents(std::FILE*, std::FILE*) { return false; }
+
 bool RemoveUnlessInUse(const fs::path& path) {
   // Windows refuses to delete a file that a run holds open.
   return DeleteFileW(path.c_str()) != 0;
@@ -215,6 +221,16 @@ std::FILE* CreateNewFile(const fs::path& path) {
     errno = error;
   }
   return f;
+}
+
+bool CloneFileContents(std::FILE* to, std::FILE* from) {
+#ifdef FICLONE
+  return ioctl(fileno(to), FICLONE, fileno(from)) == 0;
+#else
+  (void)to;
+  (void)from;
+  return false;
+#endif
 }
 
 bool RemoveUnlessInUse(const fs::path& path) {

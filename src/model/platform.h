@@ -38,6 +38,10 @@ std::FILE* CreateNewFile(const std::filesystem::path& path);
 // Opens a file for reading in binary. nullptr with errno set.
 std::FILE* OpenForReading(const std::filesystem::path& path);
 
+// Makes `to` (new and empty) share the blocks of `from` where the file system can (a reflink on
+// Btrfs, XFS): a copy that costs no space. False where it cannot; then the caller copies.
+bool CloneFileContents(std::FILE* to, std::FILE* from);
+
 // Removes a temporary file of ours unless a run holds it open (it is that run's work in progress):
 // true when removed.
 bool RemoveUnlessInUse(const std::filesystem::path& path);

@@ -12,6 +12,7 @@
 #endif
 
 #include "model/ascii_text.h"
+#include "model/text_codec.h"
 #include "riff/bytes.h"
 #include "riff/wav.h"
 #include "support/test_support.h"
@@ -312,6 +313,24 @@ TEST(Cli, CtrlCStopsAfterTheCurrentFileWithAnHonestSummary) {
     EXPECT_LT(converted, kFiles);
   }
 #endif
+}
+
+// JSON is UTF-8 whatever the bytes of a file name or of a damaged tag frame: they are taken as
+// Windows-1252 characters, as the log takes them.
+TEST(Cli, JsonIsUtf8WhateverTheNamesAndFramesHold) {
+  if (test::kWindows) GTEST_SKIP() << "Windows names are UTF-16: there are no bytes that are not UTF-8";
+  TempDir dir;
+  // A TIT2 frame that says ISO-8859-1 (0) but holds bytes; a name that is not UTF-8.
+  const std::string frame = std::string("TIT2") + std::string("\0\0\0\x05\0\0", 6) + "\0\xFF\xFE\xE9x";
+  const std::string tag = std::string("ID3\x03\0\0\0\0\0", 9) + static_cast<char>(frame.size()) + frame;
+  const std::string name = "caf\xE9.mp3";
+  WriteFileBytes(dir / name, tag + ReadFileBytes(test::CorpusDir() / "mutagen" / "no-tags.mp3"));
+  for (const Args& args :
+       {Args{"tags", "--json", PathText(dir / name)}, Args{"inspect", "--json", PathText(dir / name)}}) {
+    const auto r = test::RunCli(args);
+    EXPECT_EQ(ValidUtf8(r.out), r.out) << args[0];
+    EXPECT_NE(r.out.find("caf\xC3\xA9.mp3"), std::string::npos) << r.out;
+  }
 }
 
 TEST(Cli, JsonOutputsAreOneDocumentAndAMissingFileIsNamedSo) {
