@@ -380,6 +380,21 @@ std::string RunHostile(const std::map<std::string, std::string>& files, const st
                                       "\r\n[CSV]\r\nFlag1=1\r\nFlag2=2\r\nFlag3=3\r\nFlag4=1\r\nFlag5=1\r\n"
                                       "Flag6=2\r\nFlag7=3\r\nFlag8=1\r\n");
   const auto before = Snapshot(src);
+  // Links planted where the job writes for itself: a FAILED copy and the ENCO export must never
+  // be written through them (they lead into a folder that must stay empty).
+  const fs::path elsewhere = dir / "elsewhere";
+  fs::create_directory(elsewhere);
+  bool linked = !test::kWindows;
+  if (linked) {
+    std::error_code ec;
+    fs::create_directory(src / "FAILED");
+    for (const auto& [name, bytes] : files) {
+      fs::create_symlink(elsewhere / test::TextPath(name), src / "FAILED" / test::TextPath(name), ec);
+    }
+    fs::create_directory(dst);
+    fs::create_symlink(elsewhere / "dbf.csv", dst / "dbf.csv", ec);
+    linked = !ec;
+  }
 
   test::RunOptions options;
   options.env = {{"AIRFOLDEX_DATA", PathText(dir / "data")}};
@@ -413,6 +428,7 @@ std::string RunHostile(const std::map<std::string, std::string>& files, const st
       if (it == before.end() || it->second != bytes) problems << run << "FAILED/" << name << " is no copy\n";
     }
   }
+  if (linked && !fs::is_empty(elsewhere)) problems << run << "a file was written through a planted link\n";
   // Nothing half-written: no temporary file, every WAV whole, every sidecar ends where it should.
   if (fs::is_directory(dst)) {
     for (const auto& [name, bytes] : Snapshot(dst)) {
