@@ -455,13 +455,32 @@ std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
   return names;
 }
 
+namespace {
+
+// Under CI (CI=true) on Linux, where scripts/test installed every peer, a check that would be
+// skipped for a missing peer fails instead: a skip there hides a check that never ran.
+void MissingPeer(const std::string& what) {
+#ifndef _WIN32
+  const char* ci = std::getenv("CI");
+  if (ci && std::string(ci) == "true") {
+    throw std::runtime_error(what + " is missing under CI; scripts/ensure-deps --with-peers installs it");
+  }
+#else
+  (void)what;
+#endif
+}
+
+}  // namespace
+
 bool HaveProgram(const std::string& name) {
 #ifdef _WIN32
   // The peer tools are Linux programs: under wine, only a Windows build on PATH would do.
   wchar_t found[MAX_PATH];
   return SearchPathW(nullptr, Wide(name).c_str(), L".exe", MAX_PATH, found, nullptr) > 0;
 #else
-  return RunCommand("command -v " + name + " >/dev/null 2>&1") == 0;
+  const bool found = RunCommand("command -v " + name + " >/dev/null 2>&1") == 0;
+  if (!found) MissingPeer("the peer tool " + name);
+  return found;
 #endif
 }
 
@@ -471,7 +490,10 @@ std::optional<std::string> SndfileCart(const std::filesystem::path& wav) {
 #else
   const std::string tool;
 #endif
-  if (tool.empty()) return std::nullopt;
+  if (tool.empty()) {
+    MissingPeer("libsndfile (the cart chunk reader the tests compare with)");
+    return std::nullopt;
+  }
   std::string out;
   const int status = RunCommand(tool + " '" + wav.string() + "' 2>/dev/null", &out);
   return status == 0 ? out : std::string();

@@ -125,12 +125,13 @@ std::optional<FileTimes> TimesOf(const std::filesystem::path& path);
 // The names in a folder, sorted.
 std::vector<std::string> FolderNames(const std::filesystem::path& folder);
 
-// True when a program is on PATH (peer tools: sox, ffmpeg, ffprobe ...).
+// True when a program is on PATH (peer tools: sox, ffmpeg, ffprobe ...). Under CI (CI=true) on
+// Linux a missing one throws instead, which fails the test: there every peer is installed.
 bool HaveProgram(const std::string& name);
 
 // The cart chunk of a WAV file as libsndfile reads it: "field=value" lines (title, artist, cut_id,
 // out_cue, user_def, timer<n>=<id>:<value>, frames ...). nullopt when this build has no libsndfile;
-// empty when libsndfile finds no cart chunk.
+// empty when libsndfile finds no cart chunk. Under CI on Linux a build without it throws.
 std::optional<std::string> SndfileCart(const std::filesystem::path& wav);
 
 }  // namespace airfoldex::test
