@@ -484,8 +484,10 @@ TEST(Conversion, RegressionTheNoteOnADroppedTimerShowsItsIdAsText) {
 // MACRO.txt may send files into another folder, but never among the sources or their FAILED
 // copies: such an item fails with the reason, and the sources stay as they were.
 TEST(Conversion, TextReplacementsNeverAimAtTheSourceFolder) {
-  // (The macro language reads an "s" in a replacement as a space: the folders have none.)
-  for (const char* into : {"/in/", "/in/FAILED/"}) {
+  // (The macro language reads an "s" in a replacement as a space: the folders have none. The
+  // replacements act on the path as the system writes it.)
+  const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
+  for (const std::string& into : {sep + "in" + sep, sep + "in" + sep + "FAILED" + sep}) {
     SCOPED_TRACE(into);
     Conversion c("CART", "CART Chunk");
     c.settings.ErrorStopsOff = true;
@@ -499,7 +501,7 @@ TEST(Conversion, TextReplacementsNeverAimAtTheSourceFolder) {
     WriteFileBytes(in / "a.wav", source);
     WriteFileBytes(in / "b.wav", other);
     WriteFileBytes(in / "MACRO.txt", "[macro]\r\nmacro1=x\r\n");
-    c.store.values[{"macro", "macro1"}] = std::string("replace /out/ with ") + into;
+    c.store.values[{"macro", "macro1"}] = "replace " + sep + "out" + sep + " with " + into;
     c.store.values[{"macro", "macro2"}] = "replace a.wav with b.wav";
     const JobOutcome outcome = c.job.RunJob();
     EXPECT_EQ(outcome.Failed, 2) << c.Log();
