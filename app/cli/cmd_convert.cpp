@@ -46,6 +46,8 @@ constexpr OptionSpec kConvertOptions[] = {
     {"yes", 'y', "", "answer questions Yes (create a missing destination folder, same system twice)"},
     {"quiet", 'q', "", "print no line for a file that converted cleanly: failures and warnings go to stderr"},
     {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},
+    {"fail-if-empty", 0, "",
+     "exit 3 when the source folder holds no audio file (a nightly job that found nothing)"},
 };
 
 constexpr CommandSpec kConvert{
@@ -66,6 +68,7 @@ constexpr CommandSpec kConvert{
     "had, or what was repaired), or FAILED with its reason; then the results log's path and the\n"
     "summary, with a second line counting the files with warnings and those read back. Exit status:\n"
     "0 no file failed, 1 a file failed or the log could not be written, 2 the request was refused,\n"
+    "3 no audio file in the source folder (only with --fail-if-empty),\n"
     "130 stopped by Ctrl-C, 143 by a termination request (SIGTERM), after the current file.",
     "  airfoldex-cli convert --from cart --to playitlive --source ./export --dest ./import --yes",
 };
@@ -99,6 +102,7 @@ struct RunRequest {
   bool dryRun = false;
   bool verify = false;
   bool json = false;
+  bool failIfEmpty = false;
   std::optional<std::string> database;
   Verbosity verbosity = Verbosity::kNormal;
 };
@@ -116,6 +120,7 @@ RunRequest RequestFrom(const Args& args) {
   r.dryRun = args.Has("dry-run");
   r.verify = args.Has("verify");
   r.json = args.Has("json");
+  r.failIfEmpty = args.Has("fail-if-empty");
   r.database = args.Value("database");
   if (args.Has("verbose")) r.verbosity = Verbosity::kVerbose;
   if (args.Has("quiet")) r.verbosity = Verbosity::kQuiet;
@@ -194,27 +199,44 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
   ProgramOptions options = LoadProgramOptions(store, dataFolder);
   JobSettings& job = options.Job;
   std::optional<int> from = options.FromPosition, to = options.ToPosition;
-  if (request.from) {
-    from = Position(spec, FormatList::From, *request.from);
-  } else if (!scripted && !held("FormatFrom")) {
-    return UsageError(spec, "convert needs --from NAME (or a settings file that holds FormatFrom).");
+  // Every missing option is named at once.
+  struct Required {
+    bool given;
+    const char* option;
+    const char* key;
+  };
+  const Required required[] = {{request.from.has_value(), "--from NAME", "FormatFrom"},
+                               {request.to.has_value(), "--to NAME", "FormatTo"},
+                               {request.source.has_value(), "--source DIR", "Source"},
+                               {request.dest.has_value(), "--dest DIR", "Destination"}};
+  std::vector<std::string> missingOptions, missingKeys;
+  for (const auto& r : required) {
+    if (r.given || scripted || held(r.key)) continue;
+    missingOptions.emplace_back(r.option);
+    missingKeys.emplace_back(r.key);
   }
+  if (!missingOptions.empty()) {
+    const auto listed = [](const std::vector<std::string>& items) {
+      std::string text;
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+      }
+      return text;
+    };
+    return UsageError(spec, "convert needs " + listed(missingOptions) + " (or a settings file that holds " +
+                                listed(missingKeys) + ").");
+  }
+  if (request.from) from = Position(spec, FormatList::From, *request.from);
   if (!from) return kExitRefused;
-  if (request.to) {
-    to = Position(spec, FormatList::To, *request.to);
-  } else if (!scripted && !held("FormatTo")) {
-    return UsageError(spec, "convert needs --to NAME (or a settings file that holds FormatTo).");
-  }
+  if (request.to) to = Position(spec, FormatList::To, *request.to);
   if (!to) return kExitRefused;
-  if (request.source) {
-    job.SourceFolder = *request.source;
-  } else if (!scripted && !held("Source")) {
-    return UsageError(spec, "convert needs --source DIR (or a settings file that holds Source).");
-  }
+  if (request.source) job.SourceFolder = *request.source;
   if (request.dest) {
     job.DestinationFolder = ResolveDestinationWildcard(*request.dest);
-  } else if (!scripted && !held("Destination")) {
-    return UsageError(spec, "convert needs --dest DIR (or a settings file that holds Destination).");
+    // "DIR/*" stands for a folder the person did not name: the run says which.
+    if (job.DestinationFolder != *request.dest && request.verbosity != Verbosity::kQuiet && !request.json) {
+      std::fprintf(stderr, "Destination %s is %s\n", request.dest->c_str(), job.DestinationFolder.c_str());
+    }
   }
   if (request.log) job.LogPath = *request.log;
   if (request.keepChunks) {
@@ -229,7 +251,12 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
   job.DryRun = request.dryRun;
   if (request.database) job.EncoDatabasePath = *request.database;
   if (!fs::is_directory(UserPath(job.SourceFolder), ec)) {
-    std::fprintf(stderr, "Source folder does not exist: %s\n", job.SourceFolder.c_str());
+    if (fs::exists(UserPath(job.SourceFolder), ec)) {
+      std::fprintf(stderr, "Source %s is a file, not a folder: --source names the folder of the files.\n",
+                   job.SourceFolder.c_str());
+    } else {
+      std::fprintf(stderr, "Source folder does not exist: %s\n", job.SourceFolder.c_str());
+    }
     return kExitRefused;
   }
   job.Unattended = store.Unattended();
@@ -287,6 +314,8 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
   if (outcome.end == JobOutcome::End::Aborted || outcome.Failed > 0 || outcome.LogWriteFailed) {
     return kExitFailures;
   }
+  // A nightly job can tell an export that never arrived from one with nothing to do.
+  if (request.failIfEmpty && listed == 0) return kExitEmpty;
   return kExitOk;
 }
 

@@ -154,8 +154,19 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 
 std::optional<int> FindEntryByName(FormatList list, std::string_view name) {
   if (const auto exact = FindEntry(list, name)) return exact;
-  const std::string wanted = Folded(name);
+  std::string wanted = Folded(name);
   if (wanted.empty()) return std::nullopt;
+  // The names people use for a system: the same word for both lists ("cart" is "CART Chunk" as a
+  // target), and the vendors' short names.
+  static constexpr std::pair<std::string_view, std::string_view> kAliases[] = {{"wideorbit", "scot"},
+                                                                               {"nextgen", "zetta"},
+                                                                               {"rcs", "zetta"},
+                                                                               {"simian", "bsisimian"},
+                                                                               {"bsi", "bsisimian"}};
+  for (const auto& [alias, meant] : kAliases) {
+    if (wanted == alias) wanted = meant;
+  }
+  if (list == FormatList::To && wanted == "cart") wanted = "cartchunk";
   const auto entries = Entries(list);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (Folded(entries[i].name) == wanted || Folded(entries[i].text) == wanted) return static_cast<int>(i);

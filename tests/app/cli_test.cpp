@@ -157,6 +157,12 @@ TEST(Cli, RequestsThatCannotRunAreRefusedWithTheirReason) {
        "Destination folder does not exist: " + PathText(dir / "out") + " (--yes creates it)"},
       {cartToWav + in + out + Args{"--settings", PathText(dir / "none.ini")},
        "Settings file not found: " + PathText(dir / "none.ini")},
+      // Every missing option at once; a source that is a file says so.
+      {Args{"convert"},
+       "convert needs --from NAME, --to NAME, --source DIR and --dest DIR (or a settings file that holds "
+       "FormatFrom, FormatTo, Source and Destination)."},
+      {cartToWav + Args{"--source", PathText(dir / "in" / "a.wav")} + out + log,
+       "Source " + PathText(dir / "in" / "a.wav") + " is a file, not a folder"},
       // A settings file that is no file, or larger than any settings file, is refused: the job never
       // runs on defaults nobody chose (and a named pipe never blocks the run).
       {cartToWav + in + out + Args{"--settings", PathText(dir / "in")},
@@ -200,6 +206,39 @@ TEST(Cli, RequestsThatCannotRunAreRefusedWithTheirReason) {
   // No refused script left a file of its name behind.
   EXPECT_FALSE(fs::exists(data / "nightly.txt"));
   EXPECT_FALSE(fs::exists(dir / "escape.txt"));
+}
+
+// The names of a system are the same in both lists, "DIR/*" says which folder it stands for, and a
+// nightly job can ask to hear that the export never came.
+TEST(Cli, OneNameForBothListsTheWildcardNamedAndAnEmptySourceTold) {
+  TempDir data, dir;
+  fs::create_directories(dir / "in");
+  fs::create_directories(dir / "out" / "today");
+  WriteFileBytes(dir / "in" / "a.wav", test::MakePcmWav("abcd"));
+  const Args folders = {"--source", PathText(dir / "in"), "--log", PathText(dir / "log.txt")};
+  auto r = RunCli(
+      data, Args{"convert", "--from", "wideorbit", "--to", "cart", "--dest", PathText(dir / "out") + "/*"} +
+                folders);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Destination " + PathText(dir / "out") + "/* is "), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "out" / "today" / "a.wav"));
+
+  fs::create_directories(dir / "empty");
+  const Args empty = {"convert",
+                      "--from",
+                      "cart",
+                      "--to",
+                      "cart",
+                      "--source",
+                      PathText(dir / "empty"),
+                      "--dest",
+                      PathText(dir / "out"),
+                      "--log",
+                      PathText(dir / "log.txt")};
+  r = RunCli(data, empty);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("No audio files were found in the SOURCE folder."), std::string::npos) << r.err;
+  EXPECT_EQ(RunCli(data, empty + Args{"--fail-if-empty"}).status, 3);
 }
 
 TEST(Cli, EveryCommandHasHelpAndTheProgramItsVersion) {

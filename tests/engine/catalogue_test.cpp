@@ -109,7 +109,11 @@ TEST(Catalogue, EntriesAreFoundByTheirNamesAndTextsInAnyForm) {
       {FormatList::To, "report", "Generate Report Only"},
       {FormatList::To, "audiovault11", "AudioVault11"},
       {FormatList::From, "csv", "Use CSV file to populate Meta-Data"},
-      {FormatList::To, "cart", ""},  // the TO list names it cart-chunk
+      {FormatList::To, "cart", "CART Chunk"},  // one word for the system in both lists
+      {FormatList::From, "wideorbit", "WideOrbit/Scott"},
+      {FormatList::To, "nextgen", "RCS NextGen/Zetta"},
+      {FormatList::To, "simian", "BSI/Simian"},
+      {FormatList::From, "carts", ""},
       {FormatList::From, "", ""},
       {FormatList::From, "--", ""},
   };
