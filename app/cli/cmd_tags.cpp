@@ -11,6 +11,9 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "model/ascii_text.h"
+#include "model/paths.h"
+#include "mp3/mp3_decoder.h"
+#include "riff/source_file.h"
 #include "tagwell/tagwell.h"
 
 namespace airfoldex::cli {
@@ -60,21 +63,28 @@ bool IsTextFrame(const std::string& id) {
   return id[0] == 'T' || id[0] == 'W' || id == "COMM" || id == "USLT" || id == "PCNT" || id == "IPLS";
 }
 
+// The tags as a person reads them: the fields that hold something, the genres with their names,
+// every frame. A field that is empty (a track 0, genre 255: none) is left out.
 void PrintTags(const tagwell::cMP3ID3v1& v1, const tagwell::cMP3ID3v2& v2) {
   auto line = [](const char* name, const std::string& value) {
-    std::printf("%s: %s\n", name, Shown(value).c_str());
+    if (!value.empty()) std::printf("%s: %s\n", name, Shown(value).c_str());
+  };
+  const auto genre = [&v1](int n) {
+    const std::string name = v1.GenreName(n);
+    return n == 255 ? std::string() : std::to_string(n) + (name.empty() ? "" : " " + name);
   };
   std::printf("HasID3v1Tag: %s\n", TrueFalse(v1.HasID3v1Tag()));
-  line("ID3v1.Title", v1.Title());
-  line("ID3v1.Artist", v1.Artist());
-  line("ID3v1.Album", v1.Album());
-  line("ID3v1.Year", v1.Year());
-  line("ID3v1.Comment", v1.Comment());
-  std::printf("ID3v1.Track: %d\n", v1.Track());
-  const std::string v1GenreName = v1.GenreName(v1.Genre());
-  line("ID3v1.Genre", std::to_string(v1.Genre()) + (v1GenreName.empty() ? "" : " " + v1GenreName));
-
+  if (v1.HasID3v1Tag()) {
+    line("ID3v1.Title", v1.Title());
+    line("ID3v1.Artist", v1.Artist());
+    line("ID3v1.Album", v1.Album());
+    line("ID3v1.Year", v1.Year());
+    line("ID3v1.Comment", v1.Comment());
+    if (v1.Track() != 0) std::printf("ID3v1.Track: %d\n", v1.Track());
+    line("ID3v1.Genre", genre(v1.Genre()));
+  }
   std::printf("HasID3v2Tag: %s\n", TrueFalse(v2.HasID3v2Tag()));
+  if (!v2.HasID3v2Tag()) return;
   std::printf("ID3v2.TagVersion: %d\n", v2.TagVersion());
   line("ID3v2.Title", v2.Title());
   line("ID3v2.Artist", v2.Artist());
@@ -82,7 +92,7 @@ void PrintTags(const tagwell::cMP3ID3v1& v1, const tagwell::cMP3ID3v2& v2) {
   line("ID3v2.Year", v2.Year());
   line("ID3v2.Track", v2.Track());
   line("ID3v2.Comment", v2.Comment());
-  std::printf("ID3v2.Genre: %d\n", v2.Genre());
+  line("ID3v2.Genre", genre(v2.Genre()));
   line("ID3v2.OtherGenreName", v2.OtherGenreName());
   line("ID3v2.EncodedBy", v2.EncodedBy());
   line("ID3v2.Composer", v2.Composer());
@@ -232,6 +242,23 @@ int RunTags(const std::vector<std::string>& args) {
           kTags, "--set takes FIELD=VALUE; FIELD is title, artist, album, year, comment, genre or track.");
     }
     sets.emplace_back(field, assignment.substr(eq + 1));
+  }
+
+  // Reading shows the tags of MP3 files only (Tagwell refuses to write into anything else): a WAV
+  // is an error, not a file without tags.
+  if (sets.empty()) {
+    const SourceFile source(UserPath(file));
+    if (source.open() && source.Read(0, 3) != "ID3") {
+      const std::string head = source.Read(0, 4);
+      const Mp3Stream stream = DescribeMp3(source);
+      const std::string why = head == "RIFF" || head == "RIFX" ? "it is a RIFF (WAV) file"
+                              : !stream.ok                     ? stream.problem
+                                                               : "";
+      if (!why.empty()) {
+        std::fprintf(stderr, "%s is not a valid MP3 file: %s.\n", file.c_str(), why.c_str());
+        return kExitFailures;
+      }
+    }
   }
 
   tagwell::cMP3Tags tags;

@@ -2,6 +2,8 @@
 
 #include "engine/acquisition.h"
 #include "engine/job_context.h"
+#include "engine/steps.h"
+#include "engine/systems.h"
 #include "model/paths.h"
 #include "model/platform.h"
 #include "riff/cart.h"
@@ -58,7 +60,11 @@ InspectedFile InspectSource(const std::filesystem::path& path, FormatCode fromCo
   out.State.File.FileName = PathUtf8(path.filename());
   out.State.File.BaseKey = BaseKeyOf(out.State.File.FileName);
   out.State.File.SourcePath = path;
+  out.State.File.DestinationPath = path;
   AcquireSource(ctx);
+  // An MP3's record comes from its ID3 tags, as a report shows it (its times come from the decoded
+  // audio, which an inspection does not make).
+  if (ctx.source().files == SourceFiles::Mp3) ReadMp3ForReport(ctx);
   // The chunk list as the acquisition walked it, in its one reading of the file.
   out.Chunks = out.State.Layout.Chunks;
   out.ChunkListWellFormed = out.State.Layout.ChunkListWellFormed;

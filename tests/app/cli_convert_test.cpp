@@ -733,6 +733,17 @@ TEST(CliConvert, ASidecarAndItsAudioAppearTogetherOrNotAtAll) {
   EXPECT_EQ(test::FolderNames(dir / "out" / "song.xml"), std::vector<std::string>{"taken"});
 }
 
+// An MP3 is looked at before it is converted: the record its ID3 tags give.
+TEST(CliInspect, AnMp3ShowsTheRecordItsTagsGive) {
+  const auto r = test::RunCli(
+      {"inspect", "--from", "mp3", PathText(test::CorpusDir() / "mutagen" / "silence-44-s.mp3")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* line :
+       {"Title               Silence", "Artist              jzig", "CutID               silence-44-s"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  }
+}
+
 TEST(CliInspect, JsonCarriesTheAgreedKeys) {
   TempDir dir;
   WriteFileBytes(dir / "cafe.wav", RichSource());

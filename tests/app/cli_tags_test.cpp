@@ -33,10 +33,12 @@ bool HasLine(const std::string& out, const std::string& line) {
 TEST(CliTags, PrintsBothTagsAndTheFrameList) {
   const auto r = Tags({PathText(CorpusDir() / "mutagen" / "silence-44-s.mp3")});
   EXPECT_EQ(r.status, 0);
-  for (const char* line :
-       {"HasID3v1Tag: True", "ID3v1.Title: Silence", "ID3v1.Track: 2", "ID3v1.Genre: 255",
-        "HasID3v2Tag: True", "ID3v2.TagVersion: 3", "ID3v2.Artist: jzig", "ID3v2.FrameCount: 8",
-        "Frame TPE1 1: piman", "Frame TPE1 2: jzig", "Frame TRCK 1: 02/10"}) {
+  // Only what holds something: no empty field, no genre 255.
+  EXPECT_EQ(r.out.find(": \n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ID3v1.Comment"), std::string::npos) << r.out;
+  for (const char* line : {"HasID3v1Tag: True", "ID3v1.Title: Silence", "ID3v1.Track: 2", "HasID3v2Tag: True",
+                           "ID3v2.TagVersion: 3", "ID3v2.Artist: jzig", "ID3v2.FrameCount: 8",
+                           "Frame TPE1 1: piman", "Frame TPE1 2: jzig", "Frame TRCK 1: 02/10"}) {
     EXPECT_TRUE(HasLine(r.out, line)) << line << "\n" << r.out;
   }
   const auto pictures = Tags({PathText(CorpusDir() / "atldotnet" / "id3v2.3_UTF16.mp3")});
@@ -57,15 +59,16 @@ TEST(CliTags, SetWritesBothTagsInUtf8OutAndIn) {
        {"HasID3v1Tag: True", "ID3v1.Title: Café ?", "ID3v1.Artist: ???", "ID3v1.Year: 2021",
         "ID3v1.Comment: Hi", "ID3v1.Track: 3", "ID3v1.Genre: 17 Rock", "HasID3v2Tag: True",
         "ID3v2.Title: Café €", "ID3v2.Artist: 이소라", "ID3v2.Album: Alb", "ID3v2.Track: 3/12",
-        "ID3v2.Genre: 17", "ID3v2.OtherGenreName: Rock", "Frame TCON 1: (17)"}) {
+        "ID3v2.Genre: 17 Rock", "ID3v2.OtherGenreName: Rock", "Frame TCON 1: (17)"}) {
     EXPECT_TRUE(HasLine(r.out, line)) << line << "\n" << r.out;
   }
   const std::string err = Tags({PathText(mp3), "--set", "artist=이소라"}).err;
   EXPECT_NE(err.find("warning: the ID3v1 tag holds ISO-8859-1 only; the artist"), std::string::npos) << err;
   // A genre outside the list lives in ID3v2 only.
+  // (Genre 255 is none: no line for it.)
   const auto other = Tags({PathText(mp3), "--set", "genre=Polka Dot"});
-  EXPECT_TRUE(HasLine(other.out, "ID3v1.Genre: 255")) << other.out;
-  EXPECT_TRUE(HasLine(other.out, "ID3v2.Genre: 255")) << other.out;
+  EXPECT_EQ(other.out.find("Genre: 255"), std::string::npos) << other.out;
+  EXPECT_EQ(other.out.find("ID3v1.Genre"), std::string::npos) << other.out;
   EXPECT_TRUE(HasLine(other.out, "ID3v2.OtherGenreName: Polka Dot")) << other.out;
   EXPECT_EQ(Tags({PathText(mp3)}).out, other.out);
 }
@@ -184,6 +187,10 @@ TEST(CliTags, RegressionOnlyFilesWithMpegAudioAreWritten) {
     EXPECT_NE(r.out.find("is not a valid MP3 file."), std::string::npos) << name << r.out;
     EXPECT_EQ(ReadFileBytes(dir / name), bytes) << name;
   }
+  // Reading a WAV is an error too, not a file without tags.
+  const auto wav = Tags({PathText(dir / "broadcast.wav")}, true);
+  EXPECT_EQ(wav.status, 1);
+  EXPECT_NE(wav.out.find("is not a valid MP3 file: it is a RIFF (WAV) file."), std::string::npos) << wav.out;
 }
 
 // Both tags or neither: a disk with no room left fails the update before either tag is written.
