@@ -42,6 +42,8 @@ constexpr OptionSpec kConvertOptions[] = {
     {"dry-run", 'n', "",
      "a preview: what each file would become, and nothing written (no file, no log line)"},
     {"verify", 0, "", "read every written file back with the target's own reader and compare it"},
+    {"only-new", 0, "",
+     "convert only sources not converted into this destination before, or changed since (size, time)"},
     {"json", 0, "", "print one JSON document: the job, then each file with its record"},
     {"yes", 'y', "", "answer questions Yes (create a missing destination folder, same system twice)"},
     {"quiet", 'q', "", "print no line for a file that converted cleanly: failures and warnings go to stderr"},
@@ -103,6 +105,7 @@ struct RunRequest {
   bool verify = false;
   bool json = false;
   bool failIfEmpty = false;
+  bool onlyNew = false;
   std::optional<std::string> database;
   Verbosity verbosity = Verbosity::kNormal;
 };
@@ -121,6 +124,7 @@ RunRequest RequestFrom(const Args& args) {
   r.verify = args.Has("verify");
   r.json = args.Has("json");
   r.failIfEmpty = args.Has("fail-if-empty");
+  r.onlyNew = args.Has("only-new");
   r.database = args.Value("database");
   if (args.Has("verbose")) r.verbosity = Verbosity::kVerbose;
   if (args.Has("quiet")) r.verbosity = Verbosity::kQuiet;
@@ -248,6 +252,7 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
     job.KeepChunkMode = *mode;
   }
   if (request.verify) job.Verify = true;
+  if (request.onlyNew) job.OnlyNew = true;
   job.DryRun = request.dryRun;
   if (request.database) job.EncoDatabasePath = *request.database;
   if (!fs::is_directory(UserPath(job.SourceFolder), ec)) {
@@ -315,7 +320,7 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
     return kExitFailures;
   }
   // A nightly job can tell an export that never arrived from one with nothing to do.
-  if (request.failIfEmpty && listed == 0) return kExitEmpty;
+  if (request.failIfEmpty && listed == 0 && outcome.Unchanged == 0) return kExitEmpty;
   return kExitOk;
 }
 

@@ -197,6 +197,34 @@ bool Job::LoadEncoDatabase(int& records) {
   return loaded.ok;
 }
 
+void Job::LeaveOutUnchanged() {
+  const auto& settings = ctx_.settings;
+  const fs::path destination = UserPath(settings.DestinationFolder);
+  std::error_code ec;
+  std::string error;
+  if (!fs::is_directory(destination, ec)) {
+    converted_.StartEmpty(destination);
+  } else if (!converted_.Load(destination, &error)) {
+    // Converting everything again is safe; leaving out what may be new is not.
+    ctx_.ui.ShowMessage("Airfoldex", error + "\r\nEvery file is converted.", MessageIcon::Exclamation,
+                        MessageButtons::Ok);
+    return;
+  }
+  recordConverted_ = !settings.DryRun && ctx_.target().writesFile;
+  const fs::path source = UserPath(settings.SourceFolder);
+  std::vector<std::string> listing, notAFile;
+  for (std::size_t i = 0; i < listing_.size(); ++i) {
+    if (notAFile_[i].empty() && converted_.Unchanged(source / Utf8Path(listing_[i]))) {
+      ++unchanged_;
+      continue;
+    }
+    listing.push_back(std::move(listing_[i]));
+    notAFile.push_back(std::move(notAFile_[i]));
+  }
+  listing_ = std::move(listing);
+  notAFile_ = std::move(notAFile);
+}
+
 Job::Prep Job::SetUpRenaming() {
   auto& settings = ctx_.settings;
   auto& ui = ctx_.ui;
@@ -346,6 +374,13 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
       RemoveStaleTemporaries(UserPath(settings.SourceFolder) / "FAILED", started_);
     });
   }
+
+  // Only what is new: sources converted into this destination before, and unchanged since, are
+  // left out.
+  unchanged_ = 0;
+  recordConverted_ = false;
+  if (settings.OnlyNew) ctx_.Guard(2, [&] { LeaveOutUnchanged(); });
+  if (listing_.empty() && unchanged_ > 0) return Prep::ToJobEnd;  // the summary says how many
 
   if (listing_.empty()) {
     ctx_.Guard(2, [&] {
@@ -534,6 +569,7 @@ void Job::ConvertFile(int index) {
     // Counted before the log line, so a problem with the line cannot lose the file from the totals.
     ++passed_;
     if (!FileWarnings(s).empty()) ++warned_;
+    if (recordConverted_) ctx_.Guard(20, [&] { converted_.Record(s.File.SourcePath); });
     if (s.File.Verified) ++verified_;
     ctx_.Guard(20, [&] {
       ui.SetStatusText("Conversion of " + name + " was Successful.");
@@ -617,6 +653,7 @@ void Job::EndJob(JobOutcome& outcome) {
   outcome.Failed = failed_;
   outcome.Warned = warned_;
   outcome.Verified = verified_;
+  outcome.Unchanged = unchanged_;
   outcome.Message = (aborted_ ? "Job Aborted! " : "Job Completed! ") + counts;
   outcome.Details = SummaryDetails(outcome, settings);
   const std::string summary =

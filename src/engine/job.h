@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/converted_state.h"
 #include "engine/job_context.h"
 #include "engine/results_log.h"
 
@@ -26,6 +27,7 @@ struct JobOutcome {
   int Failed = 0;
   int Warned = 0;       // of the passed files, those with warnings
   int Verified = 0;     // of the passed files, those read back and found as meant
+  int Unchanged = 0;    // sources left out as converted before and unchanged since ("only new")
   std::string Message;  // the refusal or the summary text
   // The summary's second line: how many passed files have warnings, how many were read back.
   std::string Details;
@@ -61,6 +63,9 @@ class Job {
   bool LoadTextReplacements();
   bool LoadEncoDatabase(int& records);
   Prep SetUpRenaming();
+  // Takes the sources converted into this destination before, and unchanged since, out of the
+  // listing (counted in unchanged_).
+  void LeaveOutUnchanged();
   void RenameDestination();
   // Why the current job cannot convert its files: a source system or an option not built.
   std::vector<std::string> NotAvailable() const;
@@ -85,7 +90,10 @@ class Job {
   int failed_ = 0;
   int warned_ = 0;
   int verified_ = 0;
-  int tracksNamed_ = 0;  // files named from their metadata in this job: the next track number
+  int tracksNamed_ = 0;           // files named from their metadata in this job: the next track number
+  ConvertedState converted_;      // what the destination was converted from ("only new")
+  bool recordConverted_ = false;  // each passed file is noted in it
+  int unchanged_ = 0;             // sources left out as unchanged since their conversion
 };
 
 }  // namespace airfoldex

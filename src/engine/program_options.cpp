@@ -70,6 +70,7 @@ ProgramOptions LoadProgramOptions(SettingsStore& store, const fs::path& dataFold
     job.KeepChunkMode = KeepChunks::All;
   }
   job.Verify = ReadBoolSetting(store, S, "Verify", "False");
+  job.OnlyNew = ReadBoolSetting(store, S, "OnlyNew", "False");
   job.EncoDatabasePath = store.ReadSetting(S, "DBFFile", "");
 
   job.CutNumberTemplate = store.ReadSetting(S, "AutoInc", "");

@@ -277,6 +277,10 @@ WrittenRecord DescribeRecord(const JobContext& ctx) {
 
 std::string SummaryDetails(const JobOutcome& outcome, const JobSettings& settings) {
   std::vector<std::string> parts;
+  if (outcome.Unchanged > 0) {
+    parts.push_back(std::to_string(outcome.Unchanged) + (outcome.Unchanged == 1 ? " file" : " files") +
+                    " unchanged since converted into this destination: not converted again");
+  }
   if (outcome.Warned > 0) {
     parts.push_back(std::to_string(outcome.Warned) + " of the passed files with warnings");
   }

@@ -239,6 +239,28 @@ TEST(Cli, OneNameForBothListsTheWildcardNamedAndAnEmptySourceTold) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("No audio files were found in the SOURCE folder."), std::string::npos) << r.err;
   EXPECT_EQ(RunCli(data, empty + Args{"--fail-if-empty"}).status, 3);
+
+  // A nightly job over an unchanged folder converts nothing and says so (and is no empty export).
+  const Args nightly = {"convert",
+                        "--from",
+                        "cart",
+                        "--to",
+                        "cart",
+                        "--source",
+                        PathText(dir / "in"),
+                        "--dest",
+                        PathText(dir / "nightly"),
+                        "--log",
+                        PathText(dir / "log.txt"),
+                        "--yes",
+                        "--only-new",
+                        "--fail-if-empty"};
+  EXPECT_EQ(RunCli(data, nightly).status, 0);
+  r = RunCli(data, nightly);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Files Passed: 0 Failures: 0\n1 file unchanged since converted into this destination"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(Cli, EveryCommandHasHelpAndTheProgramItsVersion) {

@@ -278,6 +278,33 @@ TEST(Job, CsvSourceNeedsACsvFileInTheSourceFolder) {
 namespace airfoldex {
 namespace {
 
+// "Only new": a run after a run converts nothing and says so; a source touched since is converted
+// again; a record cut off by a killed run still counts what it holds.
+TEST(Job, OnlyNewConvertsWhatChangedSinceTheLastRun) {
+  JobHarness h("CART", "CART Chunk");
+  h.settings.OnlyNew = true;
+  for (const char* name : {"a.wav", "b.wav", "c.wav"})
+    WriteFileBytes(h.src() / name, test::MakePcmWav("abcd"));
+  EXPECT_EQ(h.job.RunJob().Passed, 3);
+  JobOutcome again = h.job.RunJob();
+  EXPECT_EQ(again.Passed, 0);
+  EXPECT_EQ(again.Unchanged, 3);
+  EXPECT_EQ(again.Message, "Job Completed! Files Passed: 0 Failures: 0");
+  EXPECT_EQ(again.Details, "3 files unchanged since converted into this destination: not converted again");
+
+  fs::last_write_time(h.src() / "b.wav", fs::last_write_time(h.src() / "b.wav") + std::chrono::hours(1));
+  std::FILE* cut = std::fopen((h.dst() / ".airfoldex-converted").string().c_str(), "ab");
+  ASSERT_NE(cut, nullptr);
+  std::fputs("12\t34", cut);  // a line a killed run never finished
+  std::fclose(cut);
+  again = h.job.RunJob();
+  EXPECT_EQ(again.Passed, 1);
+  EXPECT_EQ(again.Unchanged, 2);
+  // Without the option every file is converted again.
+  h.settings.OnlyNew = false;
+  EXPECT_EQ(h.job.RunJob().Passed, 3);
+}
+
 // What a killed run left behind (a destination in the making, a FAILED copy in the making) goes
 // at the start of the next run, also when that run finds nothing to convert.
 TEST(Job, LeftoversOfAKilledRunGoEvenWhenThereIsNoWork) {
