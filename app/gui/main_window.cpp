@@ -173,6 +173,10 @@ void MainWindow::ConnectHandlers() {
 
   connect(chkErrors_, &QCheckBox::clicked, this, &MainWindow::OnErrorStops);
   connect(chkVerify_, &QCheckBox::clicked, this, &MainWindow::OnVerify);
+  connect(chkOnlyNew_, &QCheckBox::clicked, this, [this](bool on) {
+    options_.Job.OnlyNew = on;
+    Store("OnlyNew", on ? "True" : "False");
+  });
   connect(txtVolume_, &QLineEdit::textEdited, this, &MainWindow::OnLevelEdited);
   connect(txtVolume_, &QLineEdit::editingFinished, this, &MainWindow::OnLevelEdited);
   connect(cmdSchedule_, &QPushButton::clicked, this, &MainWindow::OnSchedule);
@@ -202,6 +206,7 @@ void MainWindow::LoadOptions() {
   chkKeepDates_->setChecked(job.KeepDates);
   ShowKeepChunks(job.KeepChunkMode);
   chkVerify_->setChecked(job.Verify);
+  chkOnlyNew_->setChecked(job.OnlyNew);
   mnuFailures_->setChecked(job.LogFailuresOnly);
   txtDBase_->setText(Q(job.EncoDatabasePath));
   ShowDatabaseBox();
@@ -485,10 +490,10 @@ void MainWindow::FocusSourceBox() { txtSource_->setFocus(); }
 
 void MainWindow::LockInputs(bool locked) {
   for (QWidget* w : std::initializer_list<QWidget*>{
-           cboFrom_,       chkKeepDates_, chkKeepChunks_, chkVerify_,     cmdDBase_, cboTo_,
-           txtSource_,     cmdSource_,    txtDest_,       cmdDest_,       txtLog_,   cmdLog_,
-           txtCSVFile_,    cmdCSVFile_,   chkFileNaming_, cmdFilenaming_, txtDBase_, chkCutRename_,
-           chkFileRename_, chkAutoInc_,   txtCutNum_,     chkGetFilename_}) {
+           cboFrom_,      chkKeepDates_,  chkKeepChunks_, chkVerify_,     chkOnlyNew_,    cmdDBase_,
+           cboTo_,        txtSource_,     cmdSource_,     txtDest_,       cmdDest_,       txtLog_,
+           cmdLog_,       txtCSVFile_,    cmdCSVFile_,    chkFileNaming_, cmdFilenaming_, txtDBase_,
+           chkCutRename_, chkFileRename_, chkAutoInc_,    txtCutNum_,     chkGetFilename_}) {
     w->setEnabled(!locked);
   }
   // The setup button answers to its box, and the database box to the source system, also after a run.

@@ -251,6 +251,7 @@ class MainWindow final : public QMainWindow, public UserInterface {
   // No frame.
   QCheckBox* chkErrors_ = nullptr;
   QCheckBox* chkVerify_ = nullptr;
+  QCheckBox* chkOnlyNew_ = nullptr;
   QLabel* lblVolume_ = nullptr;
   QLineEdit* txtVolume_ = nullptr;
   QPushButton* cmdSchedule_ = nullptr;

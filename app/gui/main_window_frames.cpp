@@ -285,6 +285,9 @@ QWidget* MainWindow::BuildRunPanel() {
   chkVerify_ = Named(new QCheckBox(QStringLiteral("&Verify After Writing"), panel), "chkVerify",
                      "Read each written file back as the destination system would, and compare it with "
                      "what was meant to be written. A difference is reported with the file.");
+  chkOnlyNew_ = Named(new QCheckBox(QStringLiteral("Only Ne&w Files"), panel), "chkOnlyNew",
+                      "Convert only the source files that were not converted into this destination before, "
+                      "or that changed since (size or time). The destination keeps the record.");
   lblVolume_ = Named(new QLabel(QStringLiteral("&Level:"), panel), "lblVolume");
   txtVolume_ = Named(new QLineEdit(panel), "txtVolume", "A value between -32768 and 32767");
   txtVolume_->setMaximumWidth(txtVolume_->fontMetrics().horizontalAdvance(QStringLiteral("-0000000")) + 16);
@@ -368,6 +371,8 @@ QWidget* MainWindow::BuildRunPanel() {
   actions->addWidget(chkErrors_);
   actions->addSpacing(16);
   actions->addWidget(chkVerify_);
+  actions->addSpacing(16);
+  actions->addWidget(chkOnlyNew_);
   actions->addSpacing(24);
   actions->addWidget(lblVolume_);
   actions->addWidget(txtVolume_);
