@@ -90,6 +90,9 @@ MessageAnswer CliUserInterface::ShowMessage(std::string_view title, std::string_
   if (verbosity_ != Verbosity::kQuiet || icon == MessageIcon::Critical || icon == MessageIcon::Exclamation) {
     ClearLine();
     std::string body = ReplaceAll(ReplaceAll(std::string(text), "\r\n", "\n"), "\r", "\n");
+    // Nobody at a terminal answers: a question shows the answer the options gave it.
+    if (buttons == MessageButtons::YesNo) body += answerYes_ ? " Yes (--yes)" : " No (--yes answers Yes)";
+    if (buttons == MessageButtons::OkCancel) body += answerYes_ ? " OK (--yes)" : " Cancel (--yes answers OK)";
     std::fprintf(stderr, "[%.*s] %s\n", static_cast<int>(title.size()), title.data(), body.c_str());
   }
   switch (buttons) {
