@@ -62,9 +62,10 @@ constexpr CommandSpec kConvert{
     "NAME is an entry of the two lists: its name (cart, cart-chunk, wav, zetta, scot, report, ...) or\n"
     "its text (\"CART Chunk\"), in any letter case. --from, --to, --source and --dest are required\n"
     "unless the file named by --settings holds them (FormatFrom, FormatTo, Source, Destination).\n"
-    "Other options come from that file, else from Airfoldex.INI in the data folder; a conversion\n"
-    "never writes them back, except the next auto-increment number (AutoInc), so that the next\n"
-    "run goes on counting.\n"
+    "Other options come from that file only: without --settings no settings file is read (the\n"
+    "window's never changes a command-line job) and the options are those of a fresh\n"
+    "installation. A conversion never writes them back, except the next auto-increment number\n"
+    "(AutoInc) into the --settings file, so that the next run goes on counting.\n"
     "\n"
     "Prints one line per file: ok, ok with its warnings (what the destination lacks that the source\n"
     "had, or what was repaired), or FAILED with its reason; then the results log's path and the\n"
@@ -183,15 +184,21 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
     const ScriptFileLookup script = FindScriptFile(dataFolder, request.scriptName);
     if (!script.problem.empty()) return UsageError(spec, script.problem);
   }
-  SettingsFiles store(request.settings.empty() ? dataFolder / kSettingsFileName : UserPath(request.settings));
+  // The command line decides the job: without --settings (or a script) no settings file of the
+  // person's is read, so what the window last stored never changes a command-line job. The options
+  // then start from the settings a fresh installation has (the template beside the program).
   const bool scripted = !request.scriptName.empty();
+  const fs::path settingsFile = !request.settings.empty() ? UserPath(request.settings)
+                                : scripted                ? dataFolder / kSettingsFileName
+                                                          : ProgramFolder() / kSettingsFileName;
+  SettingsFiles store(settingsFile);
   if (scripted) {
     store.UseScript(dataFolder, request.scriptName);
   } else {
     // A conversion leaves the options as it found them; only the auto-increment number goes on,
-    // in the file the template came from, so that the next run does not repeat cut numbers.
+    // in the settings file it came from, so that the next run does not repeat cut numbers.
     store.SetReadOnly(true);
-    store.KeepWriting(kSettingsSection, "AutoInc");
+    if (!request.settings.empty()) store.KeepWriting(kSettingsSection, "AutoInc");
   }
   // What a settings or script file holds may stand in for the four required options; the data
   // folder's own settings never do, they are whatever an earlier run left.

@@ -599,8 +599,8 @@ TEST(Cli, ASettingsFileMayHoldTheRequestAndIsNeverWritten) {
   EXPECT_EQ(ReadFileBytes(ini), settings);
 }
 
-// Auto-increment numbers go on from run to run: the next number is stored where the template came
-// from (the --settings file, else the data folder's settings), and no other key is written.
+// Auto-increment numbers go on from run to run: the next number is stored in the --settings file
+// the template came from, and no other key is written.
 TEST(Cli, AutoIncrementNumbersGoOnFromRunToRun) {
   TempDir data, dir;
   fs::create_directory(dir / "in");
@@ -632,7 +632,8 @@ TEST(Cli, AutoIncrementNumbersGoOnFromRunToRun) {
   // A preview counts nothing on.
   ASSERT_EQ(run("three", {"--settings", PathText(ini), "--dry-run"}).status, 0);
   EXPECT_EQ(ReadFileBytes(ini), "[Settings]\r\nAutoIncrement=1\r\nAutoInc=MUS0005\r\n");
-  // Without --settings, the data folder's settings hold the template and get the next number only.
+  // Without --settings no settings file is read: what the window stored (auto-increment on, a
+  // template) changes nothing of a command-line job, and nothing is written back there.
   const fs::path windowIni = data.path() / "Airfoldex.INI";
   std::string text = ReadFileBytes(fs::path(Cli()).parent_path() / "Airfoldex.INI");  // the template
   ASSERT_NE(text.find("AutoInc=\r\n"), std::string::npos);
@@ -640,8 +641,8 @@ TEST(Cli, AutoIncrementNumbersGoOnFromRunToRun) {
                     "AutoInc=ID0100\r\n");
   WriteFileBytes(windowIni, text);
   ASSERT_EQ(run("four", {}).status, 0);
-  EXPECT_EQ(test::FolderNames(dir / "four"), (std::vector<std::string>{"ID0100.wav", "ID0101.wav"}));
-  EXPECT_EQ(ReadFileBytes(windowIni), ReplaceAll(text, "AutoInc=ID0100", "AutoInc=ID0102"));
+  EXPECT_EQ(test::FolderNames(dir / "four"), (std::vector<std::string>{"a.wav", "b.wav"}));
+  EXPECT_EQ(ReadFileBytes(windowIni), text);
 }
 
 TEST(Cli, FirstStartCreatesTheDataFolderFromTheTemplateAndAConversionLeavesItAlone) {
