@@ -48,6 +48,8 @@ constexpr OptionSpec kConvertOptions[] = {
     {"yes", 'y', "", "answer questions Yes (create a missing destination folder, same system twice)"},
     {"quiet", 'q', "", "print no line for a file that converted cleanly: failures and warnings go to stderr"},
     {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},
+    {"print-options", 0, "",
+     "print the options the job would run with (as settings-file keys), and convert nothing"},
     {"fail-if-empty", 0, "",
      "exit 3 when the source folder holds no audio file (a nightly job that found nothing)"},
 };
@@ -107,6 +109,7 @@ struct RunRequest {
   bool json = false;
   bool failIfEmpty = false;
   bool onlyNew = false;
+  bool printOptions = false;
   std::optional<std::string> database;
   Verbosity verbosity = Verbosity::kNormal;
 };
@@ -126,10 +129,51 @@ RunRequest RequestFrom(const Args& args) {
   r.json = args.Has("json");
   r.failIfEmpty = args.Has("fail-if-empty");
   r.onlyNew = args.Has("only-new");
+  r.printOptions = args.Has("print-options");
   r.database = args.Value("database");
   if (args.Has("verbose")) r.verbosity = Verbosity::kVerbose;
   if (args.Has("quiet")) r.verbosity = Verbosity::kQuiet;
   return r;
+}
+
+// The options a job runs with, as the keys of a settings file (a --settings file that holds these
+// lines makes the same job).
+std::string OptionsText(const JobSettings& job, int from, int to) {
+  const auto bit = [](bool b) { return std::string(b ? "1" : "0"); };
+  const auto truth = [](bool b) { return std::string(b ? "True" : "False"); };
+  std::string t = "; " + std::string(SelectedText(FormatList::From, from)) + " -> " +
+                  std::string(SelectedText(FormatList::To, to)) + "\n[Settings]\n";
+  const auto line = [&t](const std::string& key, const std::string& value) { t += key + "=" + value + "\n"; };
+  line("FormatFrom", std::to_string(from));
+  line("FormatTo", std::to_string(to));
+  line("Source", job.SourceFolder);
+  line("Destination", job.DestinationFolder);
+  line("Log", job.LogPath);
+  line("KeepDates", bit(job.KeepDates));
+  line("KeepChunks", std::string(KeepChunksName(job.KeepChunkMode)));
+  line("Verify", truth(job.Verify));
+  line("OnlyNew", truth(job.OnlyNew));
+  line("LogFailuresOnly", truth(job.LogFailuresOnly));
+  line("ErrorStops", bit(job.ErrorStopsOff));
+  line("DBFFile", job.EncoDatabasePath);
+  line("AutoIncrement", bit(job.AutoIncrement));
+  line("AutoInc", job.CutNumberTemplate);
+  line("CSVFile", job.RenameListPath);
+  line("FileRename", bit(job.RenameFileName));
+  line("CutRename", bit(job.RenameCutId));
+  line("RenameCutID", bit(job.UseCutIdForFileName));
+  line("FileName", bit(job.UseFileNaming));
+  line("Filenaming", job.DestinationNaming.FieldOrder);
+  line("SeparatorD", job.DestinationNaming.Separator);
+  line("ReadFileName", bit(job.GetDataFromFileName));
+  line("NameReading", job.SourceNaming.FieldOrder);
+  line("SeparatorS", job.SourceNaming.Separator);
+  line("MTdate", job.MtDateFormat);
+  t += "[CSV]\n";
+  for (std::size_t i = 0; i < job.CsvFieldRules.size(); ++i) {
+    line("Flag" + std::to_string(i), std::to_string(job.CsvFieldRules[i]));
+  }
+  return t;
 }
 
 // The list position a person named; an unknown name is an error with the nearest name offered.
@@ -273,6 +317,14 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
   }
   job.Unattended = store.Unattended();
   store.SetMacroFolder(UserPath(job.SourceFolder));
+  // What the job would run with: printed and nothing converted, or shown before a verbose run.
+  if (request.printOptions) {
+    std::printf("%s", OptionsText(job, *from, *to).c_str());
+    return kExitOk;
+  }
+  if (request.verbosity == Verbosity::kVerbose && !request.json) {
+    std::fprintf(stderr, "%s", OptionsText(job, *from, *to).c_str());
+  }
 
   Session session;
   CliUserInterface ui(request.yes, request.verbosity);

@@ -263,6 +263,39 @@ TEST(Cli, OneNameForBothListsTheWildcardNamedAndAnEmptySourceTold) {
       << r.out;
 }
 
+// --print-options shows the options a job runs with, as a settings file: given back as --settings,
+// that file makes the same job.
+TEST(Cli, PrintedOptionsMakeTheSameJobAsASettingsFile) {
+  TempDir data, dir;
+  fs::create_directories(dir / "in");
+  WriteFileBytes(dir / "in" / "a.wav", test::MakePcmWav("abcd"));
+  const Args job = {"convert",
+                    "--from",
+                    "cart",
+                    "--to",
+                    "zetta",
+                    "--source",
+                    PathText(dir / "in"),
+                    "--log",
+                    PathText(dir / "log.txt"),
+                    "--keep-chunks=none",
+                    "--verify",
+                    "--yes"};
+  const auto printed = RunCli(data, job + Args{"--dest", PathText(dir / "flags"), "--print-options"});
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_FALSE(fs::exists(dir / "flags"));  // nothing converted
+  for (const char* line : {"[Settings]\n", "\nFormatTo=6\n", "\nKeepChunks=none\n", "\nVerify=True\n"}) {
+    EXPECT_NE(printed.out.find(line), std::string::npos) << line << printed.out;
+  }
+  WriteFileBytes(dir / "printed.ini", printed.out);
+  ASSERT_EQ(RunCli(data, job + Args{"--dest", PathText(dir / "flags")}).status, 0);
+  ASSERT_EQ(RunCli(data, {"convert", "--settings", PathText(dir / "printed.ini"), "--dest",
+                          PathText(dir / "file"), "--yes"})
+                .status,
+            0);
+  EXPECT_EQ(ReadFileBytes(dir / "flags" / "a.wav"), ReadFileBytes(dir / "file" / "a.wav"));
+}
+
 TEST(Cli, EveryCommandHasHelpAndTheProgramItsVersion) {
   for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"help"}, Args{"convert", "--help"},
                            Args{"convert", "-h"}, Args{"help", "convert"}, Args{"formats", "--help"},
