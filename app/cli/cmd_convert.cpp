@@ -48,6 +48,22 @@ constexpr OptionSpec kConvertOptions[] = {
     {"yes", 'y', "", "answer questions Yes (create a missing destination folder, same system twice)"},
     {"quiet", 'q', "", "print no line for a file that converted cleanly: failures and warnings go to stderr"},
     {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},
+    {"name-from", 0, "cutid|fields",
+     "name each destination by its cut number, or by its record's fields (--fields, --separator)"},
+    {"fields", 0, "DIGITS",
+     "the fields of a name, in order (1 artist, 2 title, 3 cut, 4 intro, 5 segue, "
+     "6 length, 7 ending); default 1234567"},
+    {"separator", 0, "TEXT", "what goes between the fields of a name (default \" - \")"},
+    {"auto-increment", 0, "TEMPLATE",
+     "give each file the next cut number from TEMPLATE (MUS0001) and that name; not stored anywhere"},
+    {"rename-list", 0, "FILE", "rename from a CSV list (source name, new name, new cut number)"},
+    {"rename", 0, "name|cut|both", "what the rename list renames (default: both)"},
+    {"read-names", 0, "", "read the metadata from the source file names (the NameReading rules)"},
+    {"csv-rule", 0, "FIELD=RULE",
+     "for a CSV source: cut, title, artist, userdef, intro, segue, length or ending = never, always, "
+     "if-empty or if-given (may be given several times)"},
+    {"keep-dates", 0, "yes|no", "give destinations the sources' modification times (default yes)"},
+    {"log-failures-only", 0, "", "write only the FAILED lines into the results log"},
     {"print-options", 0, "",
      "print the options the job would run with (as settings-file keys), and convert nothing"},
     {"fail-if-empty", 0, "",
@@ -110,6 +126,9 @@ struct RunRequest {
   bool failIfEmpty = false;
   bool onlyNew = false;
   bool printOptions = false;
+  std::optional<std::string> nameFrom, fields, separator, autoIncrement, renameList, rename, keepDates;
+  bool readNames = false, logFailuresOnly = false;
+  std::vector<std::string> csvRules;
   std::optional<std::string> database;
   Verbosity verbosity = Verbosity::kNormal;
 };
@@ -130,10 +149,81 @@ RunRequest RequestFrom(const Args& args) {
   r.failIfEmpty = args.Has("fail-if-empty");
   r.onlyNew = args.Has("only-new");
   r.printOptions = args.Has("print-options");
+  r.nameFrom = args.Value("name-from");
+  r.fields = args.Value("fields");
+  r.separator = args.Value("separator");
+  r.autoIncrement = args.Value("auto-increment");
+  r.renameList = args.Value("rename-list");
+  r.rename = args.Value("rename");
+  r.keepDates = args.Value("keep-dates");
+  r.readNames = args.Has("read-names");
+  r.logFailuresOnly = args.Has("log-failures-only");
+  r.csvRules = args.Values("csv-rule");
   r.database = args.Value("database");
   if (args.Has("verbose")) r.verbosity = Verbosity::kVerbose;
   if (args.Has("quiet")) r.verbosity = Verbosity::kQuiet;
   return r;
+}
+
+// The options of the naming, renaming and CSV frames given as flags, over what a settings file said.
+// Empty, or why a flag cannot be taken.
+std::string ApplyJobFlags(const RunRequest& r, JobSettings& job) {
+  if (r.nameFrom) {
+    const std::string v = ToLowerAscii(*r.nameFrom);
+    if (v != "cutid" && v != "fields")
+      return "--name-from takes cutid or fields, not \"" + *r.nameFrom + "\".";
+    job.UseCutIdForFileName = v == "cutid";
+    job.UseFileNaming = v == "fields";
+  }
+  if (r.fields) {
+    if (r.fields->empty() || r.fields->find_first_not_of("1234567") != std::string::npos)
+      return "--fields takes the digits 1 to 7, not \"" + *r.fields + "\".";
+    job.DestinationNaming.FieldOrder = *r.fields;
+  }
+  // The stored form keeps a separator's spaces as "/".
+  if (r.separator) job.DestinationNaming.Separator = ReplaceAll(*r.separator, " ", "/");
+  if (r.autoIncrement) {
+    job.AutoIncrement = true;
+    job.CutNumberTemplate = *r.autoIncrement;
+    job.RenameCutId = job.RenameFileName = false;
+  }
+  if (r.renameList) {
+    job.RenameListPath = *r.renameList;
+    const std::string v = ToLowerAscii(r.rename.value_or("both"));
+    if (v != "name" && v != "cut" && v != "both")
+      return "--rename takes name, cut or both, not \"" + v + "\".";
+    job.RenameFileName = v != "cut";
+    job.RenameCutId = v != "name";
+    job.AutoIncrement = false;
+  } else if (r.rename) {
+    return "--rename says what --rename-list renames: give the list too.";
+  }
+  if (r.readNames) job.GetDataFromFileName = true;
+  if (r.logFailuresOnly) job.LogFailuresOnly = true;
+  if (r.keepDates) {
+    const std::string v = ToLowerAscii(*r.keepDates);
+    if (v != "yes" && v != "no") return "--keep-dates takes yes or no, not \"" + *r.keepDates + "\".";
+    job.KeepDates = v == "yes";
+  }
+  static constexpr const char* kCsvFields[] = {"",      "cut",   "title",  "artist", "userdef",
+                                               "intro", "segue", "length", "ending"};
+  static constexpr const char* kCsvRules[] = {"never", "always", "if-empty", "if-given"};
+  for (const std::string& rule : r.csvRules) {
+    const auto eq = rule.find('=');
+    const std::string field = ToLowerAscii(rule.substr(0, eq));
+    const std::string value = eq == std::string::npos ? "" : ToLowerAscii(rule.substr(eq + 1));
+    int f = -1, v = -1;
+    for (int i = 1; i < 9; ++i) f = field == kCsvFields[i] ? i : f;
+    for (int i = 0; i < 4; ++i) v = value == kCsvRules[i] ? i : v;
+    if (f < 0 || v < 0) {
+      return "--csv-rule takes FIELD=RULE: FIELD cut, title, artist, userdef, intro, segue, length or "
+             "ending; "
+             "RULE never, always, if-empty or if-given; not \"" +
+             rule + "\".";
+    }
+    job.CsvFieldRules[static_cast<std::size_t>(f)] = static_cast<int16_t>(v);
+  }
+  return {};
 }
 
 // The options a job runs with, as the keys of a settings file (a --settings file that holds these
@@ -242,7 +332,8 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
     // A conversion leaves the options as it found them; only the auto-increment number goes on,
     // in the settings file it came from, so that the next run does not repeat cut numbers.
     store.SetReadOnly(true);
-    if (!request.settings.empty()) store.KeepWriting(kSettingsSection, "AutoInc");
+    // A template given on the command line counts on in that run only: it is stored nowhere.
+    if (!request.settings.empty() && !request.autoIncrement) store.KeepWriting(kSettingsSection, "AutoInc");
   }
   // What a settings or script file holds may stand in for the four required options; the data
   // folder's own settings never do, they are whatever an earlier run left.
@@ -304,6 +395,7 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
   }
   if (request.verify) job.Verify = true;
   if (request.onlyNew) job.OnlyNew = true;
+  if (const std::string why = ApplyJobFlags(request, job); !why.empty()) return UsageError(spec, why);
   job.DryRun = request.dryRun;
   if (request.database) job.EncoDatabasePath = *request.database;
   if (!fs::is_directory(UserPath(job.SourceFolder), ec)) {

@@ -14,6 +14,7 @@
 #include "model/ascii_text.h"
 #include "model/text_codec.h"
 #include "riff/bytes.h"
+#include "riff/cart.h"
 #include "riff/wav.h"
 #include "support/test_support.h"
 
@@ -261,6 +262,76 @@ TEST(Cli, OneNameForBothListsTheWildcardNamedAndAnEmptySourceTold) {
   EXPECT_NE(r.out.find("Files Passed: 0 Failures: 0\n1 file unchanged since converted into this destination"),
             std::string::npos)
       << r.out;
+}
+
+// Each option of the naming, renaming and CSV frames as a flag makes the same job as the settings
+// file that holds it.
+TEST(Cli, EachJobOptionAsAFlagMakesTheSameJobAsItsSettings) {
+  TempDir data, dir;
+  fs::create_directories(dir / "in");
+  const std::string cart = [] {
+    CartRecord r;
+    SetFixedText(r.ChunkId, "cart");
+    SetFixedText(r.Version, "0101");
+    SetFixedTextNulPadded(r.CutID, "ID0042");
+    SetFixedTextNulPadded(r.Title, "Open");
+    SetFixedTextNulPadded(r.Artist, "Station");
+    return test::MakeWavWithChunks(1, 8000, 16, RenderCartChunk(r), "abcd", "");
+  }();
+  WriteFileBytes(dir / "in" / "a.wav", cart);
+  WriteFileBytes(dir / "in" / "b.wav", test::MakePcmWav("abcd"));
+  WriteFileBytes(dir / "in" / "list.csv",
+                 "Success,SourceName,DestName,CutNumber,Title,Artist,User,Intro,Segue,"
+                 "Length,Ending,Date\r\nSUCCESS,b.wav,b.wav,B1,From List,Band,,,,,,\r\n");
+  struct Case {
+    const char* from;
+    Args flags;
+    std::string settings;
+  } cases[] = {
+      {"cart",
+       {"--name-from", "fields", "--fields", "21", "--separator", " _ "},
+       "FileName=1\r\nFilenaming=21\r\nSeparatorD=/_/\r\n"},
+      {"cart", {"--name-from", "cutid"}, "RenameCutID=1\r\n"},
+      {"cart", {"--auto-increment", "ID0100"}, "AutoIncrement=1\r\nAutoInc=ID0100\r\n"},
+      {"csv",
+       {"--csv-rule", "title=always", "--csv-rule", "cut=if-empty"},
+       "[CSV]\r\nFlag2=1\r\nFlag1=2\r\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const std::string flags = "flags" + std::to_string(n), file = "file" + std::to_string(n++);
+    const Args base = {"convert",
+                       "--from",
+                       c.from,
+                       "--to",
+                       "cart",
+                       "--source",
+                       PathText(dir / "in"),
+                       "--log",
+                       PathText(dir / "log.txt"),
+                       "--yes"};
+    // (From the CSV list, a.wav, which the list does not name, fails both times.)
+    const int status = RunCli(data, base + c.flags + Args{"--dest", PathText(dir / flags)}).status;
+    EXPECT_EQ(status, std::string(c.from) == "csv" ? 1 : 0);
+    const std::string ini = c.settings.starts_with("[") ? c.settings : "[Settings]\r\n" + c.settings;
+    WriteFileBytes(dir / (file + ".ini"), ini);
+    EXPECT_EQ(RunCli(data, base + Args{"--settings", PathText(dir / (file + ".ini")), "--dest",
+                                       PathText(dir / file)})
+                  .status,
+              status);
+    const auto names = test::FolderNames(dir / flags);
+    EXPECT_EQ(names, test::FolderNames(dir / file));
+    for (const auto& name : names) {
+      EXPECT_EQ(ReadFileBytes(dir / flags / name), ReadFileBytes(dir / file / name)) << name;
+    }
+    EXPECT_FALSE(names.empty());
+  }
+  // A wrong value is named.
+  const auto r = RunCli(data, {"convert", "--from", "csv", "--to", "cart", "--source", PathText(dir / "in"),
+                               "--dest", PathText(dir / "x"), "--csv-rule", "mood=always"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--csv-rule takes FIELD=RULE"), std::string::npos) << r.err;
 }
 
 // --print-options shows the options a job runs with, as a settings file: given back as --settings,
