@@ -208,9 +208,9 @@ void PrintText(const InspectedFile& f, const std::string& from) {
     const auto& t = r.PostTimers[k];
     if (CleanText(t.Id).empty()) continue;  // no id, no timer
     const double seconds = GetTimerSeconds(r, fmt, std::string(t.Id.view()));
-    std::printf("            %zu  %-6s %10u  %s s\n", k,
-                ("'" + ShownId(WithoutNuls(t.Id.view())) + "'").c_str(), TimerFrames(t),
-                NumberText(seconds).c_str());
+    // Milliseconds are what a person compares: 45.5 s, not 45.49886621315193 s.
+    std::printf("            %zu  %-6s %10u  %.3f s\n", k,
+                ("'" + ShownId(WithoutNuls(t.Id.view())) + "'").c_str(), TimerFrames(t), seconds);
   }
   for (const auto& d : f.State.FileDiagnostics) {
     std::printf("  note      %s: %s\n", d.code.c_str(), d.text.c_str());
