@@ -64,6 +64,7 @@ constexpr OptionSpec kConvertOptions[] = {
      "if-empty or if-given (may be given several times)"},
     {"keep-dates", 0, "yes|no", "give destinations the sources' modification times (default yes)"},
     {"log-failures-only", 0, "", "write only the FAILED lines into the results log"},
+    {"recursive", 'r', "", "take the source folder's subfolders too, mirrored under the destination"},
     {"print-options", 0, "",
      "print the options the job would run with (as settings-file keys), and convert nothing"},
     {"fail-if-empty", 0, "",
@@ -127,7 +128,7 @@ struct RunRequest {
   bool onlyNew = false;
   bool printOptions = false;
   std::optional<std::string> nameFrom, fields, separator, autoIncrement, renameList, rename, keepDates;
-  bool readNames = false, logFailuresOnly = false;
+  bool readNames = false, logFailuresOnly = false, recursive = false;
   std::vector<std::string> csvRules;
   std::optional<std::string> database;
   Verbosity verbosity = Verbosity::kNormal;
@@ -157,6 +158,7 @@ RunRequest RequestFrom(const Args& args) {
   r.rename = args.Value("rename");
   r.keepDates = args.Value("keep-dates");
   r.readNames = args.Has("read-names");
+  r.recursive = args.Has("recursive");
   r.logFailuresOnly = args.Has("log-failures-only");
   r.csvRules = args.Values("csv-rule");
   r.database = args.Value("database");
@@ -199,6 +201,7 @@ std::string ApplyJobFlags(const RunRequest& r, JobSettings& job) {
     return "--rename says what --rename-list renames: give the list too.";
   }
   if (r.readNames) job.GetDataFromFileName = true;
+  if (r.recursive) job.Recursive = true;
   if (r.logFailuresOnly) job.LogFailuresOnly = true;
   if (r.keepDates) {
     const std::string v = ToLowerAscii(*r.keepDates);
@@ -243,6 +246,7 @@ std::string OptionsText(const JobSettings& job, int from, int to) {
   line("KeepChunks", std::string(KeepChunksName(job.KeepChunkMode)));
   line("Verify", truth(job.Verify));
   line("OnlyNew", truth(job.OnlyNew));
+  line("Recursive", truth(job.Recursive));
   line("LogFailuresOnly", truth(job.LogFailuresOnly));
   line("ErrorStops", bit(job.ErrorStopsOff));
   line("DBFFile", job.EncoDatabasePath);

@@ -173,6 +173,11 @@ void MainWindow::ConnectHandlers() {
 
   connect(chkErrors_, &QCheckBox::clicked, this, &MainWindow::OnErrorStops);
   connect(chkVerify_, &QCheckBox::clicked, this, &MainWindow::OnVerify);
+  connect(chkRecursive_, &QCheckBox::clicked, this, [this](bool on) {
+    options_.Job.Recursive = on;
+    Store("Recursive", on ? "True" : "False");
+    RefillListing();  // the count takes the subfolders in or out
+  });
   connect(chkOnlyNew_, &QCheckBox::clicked, this, [this](bool on) {
     options_.Job.OnlyNew = on;
     Store("OnlyNew", on ? "True" : "False");
@@ -207,6 +212,7 @@ void MainWindow::LoadOptions() {
   ShowKeepChunks(job.KeepChunkMode);
   chkVerify_->setChecked(job.Verify);
   chkOnlyNew_->setChecked(job.OnlyNew);
+  chkRecursive_->setChecked(job.Recursive);
   mnuFailures_->setChecked(job.LogFailuresOnly);
   txtDBase_->setText(Q(job.EncoDatabasePath));
   ShowDatabaseBox();
@@ -490,10 +496,10 @@ void MainWindow::FocusSourceBox() { txtSource_->setFocus(); }
 
 void MainWindow::LockInputs(bool locked) {
   for (QWidget* w : std::initializer_list<QWidget*>{
-           cboFrom_,      chkKeepDates_,  chkKeepChunks_, chkVerify_,     chkOnlyNew_,    cmdDBase_,
-           cboTo_,        txtSource_,     cmdSource_,     txtDest_,       cmdDest_,       txtLog_,
-           cmdLog_,       txtCSVFile_,    cmdCSVFile_,    chkFileNaming_, cmdFilenaming_, txtDBase_,
-           chkCutRename_, chkFileRename_, chkAutoInc_,    txtCutNum_,     chkGetFilename_}) {
+           cboFrom_,  chkKeepDates_, chkKeepChunks_, chkVerify_,  chkOnlyNew_,    chkRecursive_,
+           cmdDBase_, cboTo_,        txtSource_,     cmdSource_,  txtDest_,       cmdDest_,
+           txtLog_,   cmdLog_,       txtCSVFile_,    cmdCSVFile_, chkFileNaming_, cmdFilenaming_,
+           txtDBase_, chkCutRename_, chkFileRename_, chkAutoInc_, txtCutNum_,     chkGetFilename_}) {
     w->setEnabled(!locked);
   }
   // The setup button answers to its box, and the database box to the source system, also after a run.

@@ -252,6 +252,7 @@ class MainWindow final : public QMainWindow, public UserInterface {
   QCheckBox* chkErrors_ = nullptr;
   QCheckBox* chkVerify_ = nullptr;
   QCheckBox* chkOnlyNew_ = nullptr;
+  QCheckBox* chkRecursive_ = nullptr;
   QLabel* lblVolume_ = nullptr;
   QLineEdit* txtVolume_ = nullptr;
   QPushButton* cmdSchedule_ = nullptr;

@@ -288,6 +288,9 @@ QWidget* MainWindow::BuildRunPanel() {
   chkOnlyNew_ = Named(new QCheckBox(QStringLiteral("Only Ne&w Files"), panel), "chkOnlyNew",
                       "Convert only the source files that were not converted into this destination before, "
                       "or that changed since (size or time). The destination keeps the record.");
+  chkRecursive_ = Named(new QCheckBox(QStringLiteral("Include Su&bfolders"), panel), "chkRecursive",
+                        "Convert the files of the source folder's subfolders too, into the same subfolders "
+                        "under the destination (never a FAILED folder, nor the destination itself).");
   lblVolume_ = Named(new QLabel(QStringLiteral("&Level:"), panel), "lblVolume");
   txtVolume_ = Named(new QLineEdit(panel), "txtVolume", "A value between -32768 and 32767");
   txtVolume_->setMaximumWidth(txtVolume_->fontMetrics().horizontalAdvance(QStringLiteral("-0000000")) + 16);
@@ -373,6 +376,8 @@ QWidget* MainWindow::BuildRunPanel() {
   actions->addWidget(chkVerify_);
   actions->addSpacing(16);
   actions->addWidget(chkOnlyNew_);
+  actions->addSpacing(16);
+  actions->addWidget(chkRecursive_);
   actions->addSpacing(24);
   actions->addWidget(lblVolume_);
   actions->addWidget(txtVolume_);

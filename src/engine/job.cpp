@@ -79,19 +79,35 @@ fs::path NamedInFolder(const fs::path& destination, std::string_view utf8Name) {
 
 }  // namespace
 
+void Job::ListFolder(const fs::path& folder, const std::string& relative, int depth) {
+  const auto& settings = ctx_.settings;
+  const auto entries = ListEntriesSorted(folder);
+  // Entries that look like audio but are no files (a folder named x.wav, a dangling link, a
+  // named pipe) are listed too, so that each gets a line that says what it is.
+  for (const auto& entry : entries) {
+    if (!Listable(ctx_.source().files, entry.name)) continue;
+    listing_.push_back(relative.empty() ? entry.name : relative + "/" + entry.name);
+    notAFile_.push_back(entry.notAFile);
+  }
+  if (!settings.Recursive || depth >= 32) return;
+  // The subfolders, in name order: never a FAILED folder, nor the destination (which may lie inside
+  // the source), nor a folder reached through a link (a loop, or a folder outside the source).
+  const fs::path destination = UserPath(settings.DestinationFolder);
+  for (const auto& entry : entries) {
+    const fs::path path = folder / Utf8Path(entry.name);
+    std::error_code ec;
+    if (entry.notAFile != "a folder" || fs::is_symlink(path, ec) || EqualsNoCase(entry.name, "FAILED"))
+      continue;
+    if (SameFile(path, destination)) continue;
+    ListFolder(path, relative.empty() ? entry.name : relative + "/" + entry.name, depth + 1);
+  }
+}
+
 int Job::ListSourceFiles() {
   listing_.clear();
   notAFile_.clear();
   const auto& settings = ctx_.settings;
-  if (!settings.SourceFolder.empty()) {
-    // Entries that look like audio but are no files (a folder named x.wav, a dangling link, a
-    // named pipe) are listed too, so that each gets a line that says what it is.
-    for (auto& entry : ListEntriesSorted(UserPath(settings.SourceFolder))) {
-      if (!Listable(ctx_.source().files, entry.name)) continue;
-      listing_.push_back(std::move(entry.name));
-      notAFile_.push_back(std::move(entry.notAFile));
-    }
-  }
+  if (!settings.SourceFolder.empty()) ListFolder(UserPath(settings.SourceFolder), "", 0);
   ctx_.ui.ShowSourceCount(static_cast<int>(listing_.size()));
   return static_cast<int>(listing_.size());
 }
@@ -512,12 +528,20 @@ void Job::ConvertFile(int index) {
   ui.ShowCurrentIndex(index + 1);
   ui.SetStatusText(name);
   ctx_.Guard(4, [&] {
-    s.File.FileName = name;
-    s.File.BaseKey = BaseKeyOf(name);
+    // A name listed from a subfolder ("a/b/x.wav") keeps that folder on both sides; the readers
+    // see the file name alone.
+    const std::size_t slash = name.rfind('/');
+    s.File.Subfolder = slash == std::string::npos ? std::string() : name.substr(0, slash);
+    s.File.FileName = slash == std::string::npos ? name : name.substr(slash + 1);
+    s.File.BaseKey = BaseKeyOf(s.File.FileName);
     s.File.SourcePath = UserPath(settings.SourceFolder) / Utf8Path(name);
     s.File.DestinationPath = UserPath(settings.DestinationFolder) / Utf8Path(name);
+    if (!s.File.Subfolder.empty() && !settings.DryRun) {
+      std::error_code ec;
+      fs::create_directories(s.File.DestinationPath.parent_path(), ec);  // a failure fails the write
+    }
     // Records without a cut number of their own take the name's.
-    s.NoteOrigin("cut", PathUtf8(Utf8Path(name).stem()));
+    s.NoteOrigin("cut", PathUtf8(Utf8Path(s.File.FileName).stem()));
   });
 
   // A source system or an option that this version lacks fails every file with a report that
@@ -594,7 +618,9 @@ void Job::ConvertFile(int index) {
   }
   ctx_.Guard(21, [&] {
     if (!s.File.CopyToFailed) return;
-    if (const std::string why = CopyToFailedFolder(UserPath(settings.SourceFolder), name); !why.empty()) {
+    // The FAILED folder of the source's own folder, a subfolder's included.
+    const fs::path folder = UserPath(settings.SourceFolder) / Utf8Path(s.File.Subfolder);
+    if (const std::string why = CopyToFailedFolder(folder, s.File.FileName); !why.empty()) {
       ctx_.Note("failed-copy", why);
     }
   });

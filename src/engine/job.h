@@ -66,6 +66,9 @@ class Job {
   // Takes the sources converted into this destination before, and unchanged since, out of the
   // listing (counted in unchanged_).
   void LeaveOutUnchanged();
+  // Lists the audio files of `folder` (named `relative` below the source), then of its subfolders
+  // when the job takes them.
+  void ListFolder(const std::filesystem::path& folder, const std::string& relative, int depth);
   void RenameDestination();
   // Why the current job cannot convert its files: a source system or an option not built.
   std::vector<std::string> NotAvailable() const;

@@ -50,6 +50,7 @@ struct JobSettings {
   bool LogFailuresOnly = false;                     // no SUCCESS lines
   KeepChunks KeepChunkMode = KeepChunks::Standard;  // chunks the target does not write itself
   bool DryRun = false;        // a preview: the whole pipeline, nothing written (no file, log line or setting)
+  bool Recursive = false;     // the source folder's subfolders too, mirrored under the destination
   bool OnlyNew = false;       // only sources not converted into this destination before (or changed since)
   bool Verify = false;        // every written destination is read back and compared with what was meant
   bool KeepDates = true;      // destinations take the source's modification time, else the time of writing

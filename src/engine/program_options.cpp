@@ -71,6 +71,7 @@ ProgramOptions LoadProgramOptions(SettingsStore& store, const fs::path& dataFold
   }
   job.Verify = ReadBoolSetting(store, S, "Verify", "False");
   job.OnlyNew = ReadBoolSetting(store, S, "OnlyNew", "False");
+  job.Recursive = ReadBoolSetting(store, S, "Recursive", "False");
   job.EncoDatabasePath = store.ReadSetting(S, "DBFFile", "");
 
   job.CutNumberTemplate = store.ReadSetting(S, "AutoInc", "");

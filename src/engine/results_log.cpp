@@ -203,8 +203,10 @@ LogLineValues LineValues(const JobContext& ctx, bool success) {
   if (success && !source.maestroLog) {
     destination = ReplaceAll(ReplaceAll(std::move(destination), ".mp3", ".wav"), ".MP3", ".wav");
   }
-  v.dest = LogName(PathUtf8(Utf8Path(destination).filename()));
-  v.src = LogName(PathUtf8(s.File.SourcePath.filename()));
+  // A file of a subfolder is logged with its folder: the same name may be in two of them.
+  const std::string folder = s.File.Subfolder.empty() ? std::string() : s.File.Subfolder + "/";
+  v.dest = LogName(folder + PathUtf8(Utf8Path(destination).filename()));
+  v.src = LogName(folder + PathUtf8(s.File.SourcePath.filename()));
   v.cut = LogField(cutId);
   // The line shows what the destination carries: where Windows-1252 lacked characters of a
   // source's Unicode text, the warnings give the text whole.

@@ -58,7 +58,8 @@ struct MaestroLogTexts {
 
 // The state of the file being converted.
 struct FileState {
-  std::string FileName;  // as listed, without folder (UTF-8)
+  std::string FileName;   // as listed, without folder (UTF-8)
+  std::string Subfolder;  // in a job over subfolders, the folder below the source's ("a/b"); else empty
   std::filesystem::path SourcePath;
   std::filesystem::path DestinationPath;
   std::string BaseKey;  // file name upper-cased with every ".WAV" removed

@@ -334,6 +334,34 @@ TEST(Cli, EachJobOptionAsAFlagMakesTheSameJobAsItsSettings) {
   EXPECT_NE(r.err.find("--csv-rule takes FIELD=RULE"), std::string::npos) << r.err;
 }
 
+// --recursive takes the subfolders and mirrors them: sidecars beside their WAVs, one log, a FAILED
+// copy in the failed file's own folder; never into a FAILED folder or the destination inside the
+// source.
+TEST(Cli, ARecursiveJobMirrorsTheTree) {
+  TempDir data, dir;
+  const fs::path in = dir / "in";
+  const std::string wav = test::MakePcmWav("abcd");
+  for (const fs::path& p :
+       {in / "a.wav", in / "one" / "b.wav", in / "one" / "two" / "c.wav", in / "FAILED" / "old.wav"}) {
+    fs::create_directories(p.parent_path());
+    WriteFileBytes(p, wav);
+  }
+  WriteFileBytes(in / "one" / "two" / "bad.wav", "not audio");
+  const auto r =
+      RunCli(data, {"convert", "--from", "cart", "--to", "zetta", "--source", PathText(in), "--dest",
+                    PathText(in / "out"), "--log", PathText(dir / "log.txt"), "--yes", "--recursive"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;  // bad.wav failed
+  EXPECT_EQ(test::FolderNames(in / "out"), (std::vector<std::string>{"a.wav", "a.xml", "one"}));
+  EXPECT_EQ(test::FolderNames(in / "out" / "one"), (std::vector<std::string>{"b.wav", "b.xml", "two"}));
+  EXPECT_EQ(test::FolderNames(in / "out" / "one" / "two"), (std::vector<std::string>{"c.wav", "c.xml"}));
+  EXPECT_EQ(ReadFileBytes(in / "one" / "two" / "FAILED" / "bad.wav"), "not audio");
+  EXPECT_EQ(test::FolderNames(in / "FAILED"), std::vector<std::string>{"old.wav"});
+  const std::string log = ReadFileBytes(dir / "log.txt");
+  EXPECT_NE(log.find("SUCCESS,one/two/c.wav,one/two/c.wav,"), std::string::npos) << log;
+  EXPECT_NE(log.find("FAILED,one/two/bad.wav,one/two/bad.wav,"), std::string::npos) << log;
+  EXPECT_NE(r.out.find("one/b.wav: ok"), std::string::npos) << r.out;
+}
+
 // --print-options shows the options a job runs with, as a settings file: given back as --settings,
 // that file makes the same job.
 TEST(Cli, PrintedOptionsMakeTheSameJobAsASettingsFile) {

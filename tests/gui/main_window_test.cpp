@@ -130,6 +130,10 @@ void MainWindowTest::eachOptionIsStoredAtOnceAndRestoredAtStartUp_data() {
                                      << "click"
                                      << "KeepChunks"
                                      << "none";
+  QTest::newRow("subfolders") << "chkRecursive"
+                              << "click"
+                              << "Recursive"
+                              << "True";
   QTest::newRow("only new") << "chkOnlyNew"
                             << "click"
                             << "OnlyNew"
@@ -1012,11 +1016,11 @@ void MainWindowTest::theKeyboardFollowsTheFrames() {
   // Tab walks the frames top to bottom, the folders and formats first, then the renaming frames
   // (the database box is ENCO's: from MP3 it is passed over).
   const QStringList expected{
-      "txtSource",   "cmdSource",     "txtDest",        "cmdDest",       "txtLog",        "cmdLog",
-      "cboFrom",     "cboTo",         "chkKeepDates",   "chkKeepChunks", "cmdDBase",      "chkAutoInc",
-      "txtCutNum",   "cmdQuestion",   "txtCSVFile",     "cmdCSVFile",    "chkFileRename", "chkCutRename",
-      "chkCutID",    "chkFileNaming", "chkGetFilename", "chkErrors",     "chkVerify",     "chkOnlyNew",
-      "cmdSchedule", "cmdPreview",    "cmdProcess",     "txtWorking",    "lstFiles"};
+      "txtSource",    "cmdSource",     "txtDest",        "cmdDest",       "txtLog",        "cmdLog",
+      "cboFrom",      "cboTo",         "chkKeepDates",   "chkKeepChunks", "cmdDBase",      "chkAutoInc",
+      "txtCutNum",    "cmdQuestion",   "txtCSVFile",     "cmdCSVFile",    "chkFileRename", "chkCutRename",
+      "chkCutID",     "chkFileNaming", "chkGetFilename", "chkErrors",     "chkVerify",     "chkOnlyNew",
+      "chkRecursive", "cmdSchedule",   "cmdPreview",     "cmdProcess",    "txtWorking",    "lstFiles"};
   QStringList order;
   QWidget* start = b.Find<QLineEdit>("txtSource");
   start->setFocus();
