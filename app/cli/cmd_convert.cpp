@@ -62,6 +62,9 @@ constexpr OptionSpec kConvertOptions[] = {
     {"csv-rule", 0, "FIELD=RULE",
      "for a CSV source: cut, title, artist, userdef, intro, segue, length or ending = never, always, "
      "if-empty or if-given (may be given several times)"},
+    {"macro", 0, "ENTRY",
+     "a text replacement as MACRO.txt holds it (\"replace _ with s\", \"remove feat.\"), instead of "
+     "the source folder's MACRO.txt (may be given several times)"},
     {"keep-dates", 0, "yes|no", "give destinations the sources' modification times (default yes)"},
     {"log-failures-only", 0, "", "write only the FAILED lines into the results log"},
     {"recursive", 'r', "", "take the source folder's subfolders too, mirrored under the destination"},
@@ -130,6 +133,7 @@ struct RunRequest {
   std::optional<std::string> nameFrom, fields, separator, autoIncrement, renameList, rename, keepDates;
   bool readNames = false, logFailuresOnly = false, recursive = false;
   std::vector<std::string> csvRules;
+  std::vector<std::string> macros;
   std::optional<std::string> database;
   Verbosity verbosity = Verbosity::kNormal;
 };
@@ -161,6 +165,7 @@ RunRequest RequestFrom(const Args& args) {
   r.recursive = args.Has("recursive");
   r.logFailuresOnly = args.Has("log-failures-only");
   r.csvRules = args.Values("csv-rule");
+  r.macros = args.Values("macro");
   r.database = args.Value("database");
   if (args.Has("verbose")) r.verbosity = Verbosity::kVerbose;
   if (args.Has("quiet")) r.verbosity = Verbosity::kQuiet;
@@ -201,6 +206,15 @@ std::string ApplyJobFlags(const RunRequest& r, JobSettings& job) {
     return "--rename says what --rename-list renames: give the list too.";
   }
   if (r.readNames) job.GetDataFromFileName = true;
+  for (const std::string& entry : r.macros) {
+    const bool replace = entry.starts_with("replace ") && entry.find(" with ") != std::string::npos;
+    if (!replace && !entry.starts_with("remove ")) {
+      return "--macro takes an entry as MACRO.txt holds it: \"replace TEXT with TEXT\" or \"remove TEXT\", "
+             "not \"" +
+             entry + "\".";
+    }
+    job.TextReplacementEntries.push_back(entry);
+  }
   if (r.recursive) job.Recursive = true;
   if (r.logFailuresOnly) job.LogFailuresOnly = true;
   if (r.keepDates) {

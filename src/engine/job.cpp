@@ -162,6 +162,11 @@ Job::Prep Job::FindCsvMetadataFile(JobOutcome& outcome) {
 bool Job::LoadTextReplacements() {
   const fs::path folder = UserPath(ctx_.settings.SourceFolder);
   ctx_.store.SetMacroFolder(folder);
+  if (!ctx_.settings.TextReplacementEntries.empty()) {
+    ctx_.macros = TextReplacements{};
+    ctx_.macros.entries = ctx_.settings.TextReplacementEntries;
+    return true;
+  }
   std::error_code ec;
   if (!fs::is_regular_file(FindCaseInsensitive(folder, "MACRO.txt"), ec)) return false;
   ctx_.macros = ReadTextReplacements(ctx_.store);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/catalogue.h"
 #include "naming/naming_rules.h"
@@ -49,7 +50,10 @@ struct JobSettings {
   bool ErrorStopsOff = false;                       // no message boxes for per-file problems
   bool LogFailuresOnly = false;                     // no SUCCESS lines
   KeepChunks KeepChunkMode = KeepChunks::Standard;  // chunks the target does not write itself
-  bool DryRun = false;        // a preview: the whole pipeline, nothing written (no file, log line or setting)
+  bool DryRun = false;  // a preview: the whole pipeline, nothing written (no file, log line or setting)
+  // Text replacements given on the command line, as MACRO.txt holds them; when there are any, they
+  // stand in for the source folder's MACRO.txt.
+  std::vector<std::string> TextReplacementEntries;
   bool Recursive = false;     // the source folder's subfolders too, mirrored under the destination
   bool OnlyNew = false;       // only sources not converted into this destination before (or changed since)
   bool Verify = false;        // every written destination is read back and compared with what was meant

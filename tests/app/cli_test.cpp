@@ -327,6 +327,13 @@ TEST(Cli, EachJobOptionAsAFlagMakesTheSameJobAsItsSettings) {
     }
     EXPECT_FALSE(names.empty());
   }
+  // Text replacements stand in for a MACRO.txt of the source folder.
+  ASSERT_EQ(RunCli(data, {"convert", "--from", "cart", "--to", "cart", "--source", PathText(dir / "in"),
+                          "--dest", PathText(dir / "macro"), "--log", PathText(dir / "log.txt"), "--yes",
+                          "--macro", "replace a.wav with c.wav"})
+                .status,
+            0);
+  EXPECT_EQ(test::FolderNames(dir / "macro"), (std::vector<std::string>{"b.wav", "c.wav"}));
   // A wrong value is named.
   const auto r = RunCli(data, {"convert", "--from", "csv", "--to", "cart", "--source", PathText(dir / "in"),
                                "--dest", PathText(dir / "x"), "--csv-rule", "mood=always"});
