@@ -161,6 +161,18 @@ TEST(Warnings, UnicodeTextsReplacedOrCutAreNamedWithTheirWholeText) {
   EXPECT_NE(bench.LogText().find(",A1,?????,Caf\xC3\xA9,"), std::string::npos) << bench.LogText();
 }
 
+// A job over one WAV, a.wav, whose CSV list gives it the cut A1, `title` and the artist "Café".
+JobOutcome RunFromCsvList(test::JobBench& bench, const std::string& title) {
+  bench.settings.Unattended = true;
+  bench.settings.CsvFieldRules.fill(1);  // the list's values replace the file's
+  test::WriteFileBytes(
+      bench.src() / "lst.csv",
+      "Success,SourceName,DestName,CutNumber,Title,Artist,User,Intro,Segue,Length,Ending,Date\r\n"
+      "SUCCESS,a.wav,a.wav,A1," +
+          title + ",Caf\xC3\xA9,,,,,,\r\n");
+  return bench.Run("a.wav", Wav(""));
+}
+
 // XML holds every character: the sidecars and the rdxl chunk keep a title that Windows-1252 cannot,
 // as python's XML reader finds it, while the cart chunk beside them carries what it can (and the
 // warning says so).
@@ -179,14 +191,7 @@ TEST(Warnings, XmlDocumentsKeepTheCharactersTheCartChunkCannot) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to);
     test::JobBench bench("Use CSV file to populate Meta-Data", c.to);
-    bench.settings.Unattended = true;
-    bench.settings.CsvFieldRules.fill(1);
-    test::WriteFileBytes(
-        bench.src() / "lst.csv",
-        "Success,SourceName,DestName,CutNumber,Title,Artist,User,Intro,Segue,Length,Ending,Date\r\n"
-        "SUCCESS,a.wav,a.wav,A1," +
-            title + ",Caf\xC3\xA9,,,,,,\r\n");
-    ASSERT_EQ(bench.Run("a.wav", Wav("")).Passed, 1) << bench.LogText();
+    ASSERT_EQ(RunFromCsvList(bench, title).Passed, 1) << bench.LogText();
     const std::string script =
         "import re,sys,xml.etree.ElementTree as E\n"
         "b=open(sys.argv[1],'rb').read()\n"
@@ -209,14 +214,7 @@ TEST(Warnings, XmlDocumentsKeepTheCharactersTheCartChunkCannot) {
   // A file name holds them too: the packed name keeps the title whole, and read as a source it
   // gives the title to a sidecar.
   test::JobBench packed("Use CSV file to populate Meta-Data", "Arrakis");
-  packed.settings.Unattended = true;
-  packed.settings.CsvFieldRules.fill(1);
-  test::WriteFileBytes(
-      packed.src() / "lst.csv",
-      "Success,SourceName,DestName,CutNumber,Title,Artist,User,Intro,Segue,Length,Ending,Date\r\n"
-      "SUCCESS,a.wav,a.wav,A1," +
-          title + ",Caf\xC3\xA9,,,,,,\r\n");
-  ASSERT_EQ(packed.Run("a.wav", Wav("")).Passed, 1) << packed.LogText();
+  ASSERT_EQ(RunFromCsvList(packed, title).Passed, 1) << packed.LogText();
   const auto names = test::FolderNames(packed.dst());
   ASSERT_EQ(names.size(), 1u);
   EXPECT_TRUE(names[0].starts_with("A1+" + title + "+Caf\xC3\xA9[M]+")) << names[0];
