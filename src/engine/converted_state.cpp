@@ -29,7 +29,7 @@ bool ConvertedState::StampOf(const fs::path& source, Stamp& stamp) {
   return true;
 }
 
-bool ConvertedState::Load(const fs::path& destination, std::string* error) {
+bool ConvertedState::Load(const fs::path& destination, std::string* error, bool readOnly) {
   file_ = destination / kFileName;
   entries_.clear();
   std::string why;
@@ -55,6 +55,7 @@ bool ConvertedState::Load(const fs::path& destination, std::string* error) {
     if (rest != line.c_str() + tab2) continue;
     entries_[line.substr(tab2 + 1)] = stamp;
   }
+  if (readOnly) return true;
   // Written anew, compacted, under a temporary name: the old record stays whole until then.
   std::string compact;
   for (const auto& [key, stamp] : entries_) {

@@ -17,9 +17,9 @@ class ConvertedState {
  public:
   static constexpr const char* kFileName = ".airfoldex-converted";
 
-  // Reads the record of `destination` (none yet: empty) and compacts it. False, with the reason,
-  // when it exists but cannot be read or written.
-  bool Load(const std::filesystem::path& destination, std::string* error);
+  // Reads the record of `destination` (none yet: empty) and, unless `readOnly` (a preview writes
+  // nothing), compacts it. False, with the reason, when it exists but cannot be read or written.
+  bool Load(const std::filesystem::path& destination, std::string* error, bool readOnly = false);
   // A destination that does not exist yet: nothing was converted there, the record starts empty.
   void StartEmpty(const std::filesystem::path& destination) {
     file_ = destination / kFileName;

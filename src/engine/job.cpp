@@ -225,7 +225,7 @@ void Job::LeaveOutUnchanged() {
   std::string error;
   if (!fs::is_directory(destination, ec)) {
     converted_.StartEmpty(destination);
-  } else if (!converted_.Load(destination, &error)) {
+  } else if (!converted_.Load(destination, &error, settings.DryRun)) {
     // Converting everything again is safe; leaving out what may be new is not.
     ctx_.ui.ShowMessage("Airfoldex", error + "\r\nEvery file is converted.", MessageIcon::Exclamation,
                         MessageButtons::Ok);

@@ -293,6 +293,16 @@ TEST(Job, OnlyNewConvertsWhatChangedSinceTheLastRun) {
   EXPECT_EQ(again.Details, "3 files unchanged since converted into this destination: not converted again");
 
   fs::last_write_time(h.src() / "b.wav", fs::last_write_time(h.src() / "b.wav") + std::chrono::hours(1));
+  // A preview tells the same and writes nothing, not even the record anew.
+  const std::string record = test::ReadFileBytes(h.dst() / ".airfoldex-converted");
+  std::FILE* tail = std::fopen((h.dst() / ".airfoldex-converted").string().c_str(), "ab");
+  ASSERT_NE(tail, nullptr);
+  std::fputs("\n", tail);  // an empty line: a compaction would drop it
+  std::fclose(tail);
+  h.settings.DryRun = true;
+  EXPECT_EQ(h.job.RunJob().Unchanged, 2);
+  EXPECT_EQ(test::ReadFileBytes(h.dst() / ".airfoldex-converted"), record + "\n");
+  h.settings.DryRun = false;
   std::FILE* cut = std::fopen((h.dst() / ".airfoldex-converted").string().c_str(), "ab");
   ASSERT_NE(cut, nullptr);
   std::fputs("12\t34", cut);  // a line a killed run never finished
