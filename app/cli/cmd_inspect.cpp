@@ -171,6 +171,14 @@ void PrintText(const InspectedFile& f, const std::string& from) {
                 static_cast<unsigned long long>(layout.AudioBytes),
                 length.empty() ? "" : (" (" + length + ")").c_str(), declared.c_str());
   }
+  if (!f.State.Flags.WavIdentified && fmt.SamplesPerSec != 0 && layout.AudioBytes != 0) {
+    // An MP3: what its decoding would write, from its frame headers.
+    std::printf(
+        "  audio     MPEG frames, decoded to PCM, %u ch, %u Hz, %u bit: %llu sample frames (%.3f s)\n",
+        fmt.Channels, fmt.SamplesPerSec, fmt.BitsPerSample,
+        static_cast<unsigned long long>(layout.AudioBytes / fmt.BlockAlign),
+        static_cast<double>(layout.AudioBytes / fmt.BlockAlign) / fmt.SamplesPerSec);
+  }
   std::string found;
   for (const auto& flag : Flags(f)) {
     if (flag.value) found += std::string(found.empty() ? "" : ", ") + flag.name;

@@ -3,6 +3,7 @@
 // that WAV as its source) and Maestro .daf files (their PCM audio copied after the header, their
 // MPEG audio decoded).
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <system_error>
@@ -282,12 +283,29 @@ void ConvertDaf(JobContext& ctx) {
 
 void ReadMp3ForReport(JobContext& ctx) {
   auto& s = ctx.session;
-  s.Id3 = ReadMp3Id3Values(SourceFile(s.File.SourcePath));
-  SetFixedTextNulPadded(s.Cart.Artist, Utf8ToCp1252(s.Id3.Artist));
-  SetFixedTextNulPadded(s.Cart.Title, Utf8ToCp1252(s.Id3.Title));
-  SetFixedTextNulPadded(s.Cart.Category, Utf8ToCp1252(s.Id3.GenreText));
-  SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(CutIdOf(s.File.DestinationPath)));
-  NoteId3Origins(s, CutIdOf(s.File.DestinationPath));
+  const SourceFile source(s.File.SourcePath);
+  s.Id3 = ReadMp3Id3Values(source);
+  const std::string cutId = CutIdOf(s.File.DestinationPath);
+  SetFixedTextNulPadded(s.Cart.CutID, Utf8ToCp1252(cutId));
+  // The times come from the frame headers, which give the length the decoding would write
+  // without decoding: the record is the one a conversion builds.
+  const Mp3Measure measured =
+      source.open() && source.size() < kMp3SizeLimit ? MeasureMp3(source, DescribeMp3(source)) : Mp3Measure{};
+  if (!measured.ok) {
+    if (!measured.problem.empty()) ctx.Note("mp3", "the length of the audio is unknown: " + measured.problem);
+    SetFixedTextNulPadded(s.Cart.Artist, Utf8ToCp1252(s.Id3.Artist));
+    SetFixedTextNulPadded(s.Cart.Title, Utf8ToCp1252(s.Id3.Title));
+    SetFixedTextNulPadded(s.Cart.Category, Utf8ToCp1252(s.Id3.GenreText));
+    NoteId3Origins(s, cutId);
+    return;
+  }
+  s.Format = measured.format;
+  s.Layout = WavLayout{};
+  s.Layout.FmtFound = true;
+  s.Layout.AudioBytes = measured.frames * measured.format.BlockAlign;
+  s.Layout.DataSize = static_cast<uint32_t>(std::min<uint64_t>(s.Layout.AudioBytes, UINT32_MAX));
+  BuildMp3Record(ctx, cutId);
+  SetMp3LogTimes(ctx);
 }
 
 }  // namespace airfoldex

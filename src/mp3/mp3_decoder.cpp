@@ -93,6 +93,60 @@ struct HandleCloser {
   }
 };
 
+// A decoder reading the frames through `reader`, set to 16-bit samples at the stream's own rate and
+// channel count.
+struct OpenedStream {
+  std::unique_ptr<mpg123_handle, HandleCloser> handle;  // empty when the stream cannot be opened
+  std::string problem;
+  long rate = 0;
+  int channels = 0;
+};
+
+OpenedStream OpenStream(StreamReader& reader) {
+  OpenedStream out;
+  int error = MPG123_OK;
+  std::unique_ptr<mpg123_handle, HandleCloser> mh(mpg123_new(nullptr, &error));
+  if (!mh) {
+    out.problem = std::string("the MP3 decoder cannot start: ") + mpg123_plain_strerror(error);
+    return out;
+  }
+  mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  mpg123_format_none(mh.get());
+  const long* rates = nullptr;
+  std::size_t rateCount = 0;
+  mpg123_rates(&rates, &rateCount);
+  for (std::size_t i = 0; i < rateCount; ++i) {
+    mpg123_format(mh.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  }
+  if (mpg123_replace_reader_handle(mh.get(), ReadStream, SeekStream, nullptr) != MPG123_OK ||
+      mpg123_open_handle(mh.get(), &reader) != MPG123_OK) {
+    out.problem = std::string("the MP3 decoder cannot read the stream: ") + mpg123_strerror(mh.get());
+    return out;
+  }
+  int encoding = 0;
+  if (mpg123_getformat(mh.get(), &out.rate, &out.channels, &encoding) != MPG123_OK || out.rate <= 0 ||
+      encoding != MPG123_ENC_SIGNED_16) {
+    out.problem = std::string("the MP3 decoder finds no audio it can decode: ") + mpg123_strerror(mh.get());
+    return out;
+  }
+  // The format is fixed from here on: a stream that changes it part way is no single WAV.
+  mpg123_format_none(mh.get());
+  mpg123_format(mh.get(), out.rate, out.channels, MPG123_ENC_SIGNED_16);
+  out.handle = std::move(mh);
+  return out;
+}
+
+WaveFormat Pcm16Format(long rate, int channels) {
+  WaveFormat f;
+  f.FormatTag = 1;
+  f.Channels = static_cast<uint16_t>(channels);
+  f.SamplesPerSec = static_cast<uint32_t>(rate);
+  f.BitsPerSample = 16;
+  f.BlockAlign = static_cast<uint16_t>(channels * 2);
+  f.AvgBytesPerSec = f.SamplesPerSec * f.BlockAlign;
+  return f;
+}
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -235,41 +289,15 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream, cons
   };
   if (!stream.ok) return fail(stream.problem.empty() ? "no MPEG audio frame was found" : stream.problem);
 
-  int error = MPG123_OK;
-  std::unique_ptr<mpg123_handle, HandleCloser> mh(mpg123_new(nullptr, &error));
-  if (!mh) return fail(std::string("the MP3 decoder cannot start: ") + mpg123_plain_strerror(error));
-  mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-  // 16-bit samples at the stream's own rate and channel count, whatever the stream says.
-  mpg123_format_none(mh.get());
-  const long* rates = nullptr;
-  std::size_t rateCount = 0;
-  mpg123_rates(&rates, &rateCount);
-  for (std::size_t i = 0; i < rateCount; ++i) {
-    mpg123_format(mh.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-  }
   StreamReader reader{&file, stream.audioStart, stream.audioEnd, stream.audioStart};
-  if (mpg123_replace_reader_handle(mh.get(), ReadStream, SeekStream, nullptr) != MPG123_OK ||
-      mpg123_open_handle(mh.get(), &reader) != MPG123_OK) {
-    return fail(std::string("the MP3 decoder cannot read the stream: ") + mpg123_strerror(mh.get()));
-  }
-  long rate = 0;
-  int channels = 0;
-  int encoding = 0;
-  if (mpg123_getformat(mh.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
-      encoding != MPG123_ENC_SIGNED_16) {
-    return fail(std::string("the MP3 decoder finds no audio it can decode: ") + mpg123_strerror(mh.get()));
-  }
-  // The format is fixed from here on: a stream that changes it part way is no single WAV.
-  mpg123_format_none(mh.get());
-  mpg123_format(mh.get(), rate, channels, MPG123_ENC_SIGNED_16);
+  OpenedStream opened = OpenStream(reader);
+  if (!opened.handle) return fail(opened.problem);
+  mpg123_handle* const mh = opened.handle.get();
+  const long rate = opened.rate;
+  const int channels = opened.channels;
 
-  WaveFormat& f = out.format;
-  f.FormatTag = 1;
-  f.Channels = static_cast<uint16_t>(channels);
-  f.SamplesPerSec = static_cast<uint32_t>(rate);
-  f.BitsPerSample = 16;
-  f.BlockAlign = static_cast<uint16_t>(channels * 2);
-  f.AvgBytesPerSec = f.SamplesPerSec * f.BlockAlign;
+  out.format = Pcm16Format(rate, channels);
+  const WaveFormat& f = out.format;
 
   errno = 0;
   std::unique_ptr<std::FILE, FileCloser> wav(CreateNewFile(wavPath));
@@ -297,7 +325,7 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream, cons
   uint64_t data = 0;
   while (true) {
     std::size_t done = 0;
-    const int r = mpg123_read(mh.get(), buffer.data(), buffer.size(), &done);
+    const int r = mpg123_read(mh, buffer.data(), buffer.size(), &done);
     if (done > 0) {
       data += done;
       if (data + placeholder.size() - 8 > UINT32_MAX) {
@@ -312,13 +340,12 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream, cons
     if (r == MPG123_NEW_FORMAT) {
       long newRate = 0;
       int newChannels = 0, newEncoding = 0;
-      mpg123_getformat(mh.get(), &newRate, &newChannels, &newEncoding);
+      mpg123_getformat(mh, &newRate, &newChannels, &newEncoding);
       if (newRate != rate || newChannels != channels)
         return fail("the stream changes its sample rate part way");
       continue;
     }
-    if (r != MPG123_OK)
-      return fail(std::string("the MP3 stream cannot be decoded: ") + mpg123_strerror(mh.get()));
+    if (r != MPG123_OK) return fail(std::string("the MP3 stream cannot be decoded: ") + mpg123_strerror(mh));
   }
   if (data == 0) return fail("the MP3 stream holds no audio that can be decoded");
   // An odd byte count cannot happen with 16-bit samples; the pad byte keeps the rule all the same.
@@ -335,6 +362,35 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream, cons
   keep = true;
   out.ok = true;
   out.dataBytes = data;
+  return out;
+}
+
+Mp3Measure MeasureMp3(const SourceFile& file, const Mp3Stream& stream) {
+  Mp3Measure out;
+  if (!stream.ok) {
+    out.problem = stream.problem.empty() ? "no MPEG audio frame was found" : stream.problem;
+    return out;
+  }
+  StreamReader reader{&file, stream.audioStart, stream.audioEnd, stream.audioStart};
+  OpenedStream opened = OpenStream(reader);
+  if (!opened.handle) {
+    out.problem = opened.problem;
+    return out;
+  }
+  // The scan walks every frame header without decoding; the length it gives leaves out the
+  // encoder's delay and padding, as the decoding does.
+  if (mpg123_scan(opened.handle.get()) != MPG123_OK) {
+    out.problem = std::string("the MP3 stream cannot be scanned: ") + mpg123_strerror(opened.handle.get());
+    return out;
+  }
+  const off_t frames = mpg123_length(opened.handle.get());
+  if (frames <= 0) {
+    out.problem = "the MP3 stream holds no audio that can be decoded";
+    return out;
+  }
+  out.ok = true;
+  out.format = Pcm16Format(opened.rate, opened.channels);
+  out.frames = static_cast<uint64_t>(frames);
   return out;
 }
 

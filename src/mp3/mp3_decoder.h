@@ -53,4 +53,13 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream,
                            const std::filesystem::path& wavPath,
                            const std::function<void(uint64_t, uint64_t)>& progress = {});
 
+// How long the decoded audio of a stream is, found from its frame headers without decoding it.
+struct Mp3Measure {
+  bool ok = false;
+  std::string problem;
+  WaveFormat format;    // as the decoding would write it
+  uint64_t frames = 0;  // sample frames the decoding would write
+};
+Mp3Measure MeasureMp3(const SourceFile& file, const Mp3Stream& stream);
+
 }  // namespace airfoldex

@@ -733,13 +733,15 @@ TEST(CliConvert, ASidecarAndItsAudioAppearTogetherOrNotAtAll) {
   EXPECT_EQ(test::FolderNames(dir / "out" / "song.xml"), std::vector<std::string>{"taken"});
 }
 
-// An MP3 is looked at before it is converted: the record its ID3 tags give.
+// An MP3 is looked at before it is converted: the record its ID3 tags and its length give, with
+// the times the decoding will have (164736 sample frames, as mpg123 decodes it).
 TEST(CliInspect, AnMp3ShowsTheRecordItsTagsGive) {
   const auto r = test::RunCli(
       {"inspect", "--from", "mp3", PathText(test::CorpusDir() / "mutagen" / "silence-44-s.mp3")});
   EXPECT_EQ(r.status, 0) << r.err;
-  for (const char* line :
-       {"Title               Silence", "Artist              jzig", "CutID               silence-44-s"}) {
+  for (const char* line : {"Title               Silence", "Artist              jzig",
+                           "CutID               silence-44-s", "UserDef             :00/0:04/C/2004",
+                           "'AUDe'     164736  3.736 s", "2 ch, 44100 Hz, 16 bit: 164736 sample frames"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   }
 }

@@ -160,6 +160,12 @@ TEST(DecodeMp3ToWav, GivesWhatMpg123Writes) {
     EXPECT_EQ(ours.format, ref.format);
     EXPECT_EQ(ours.data.size(), ref.data.size());
     EXPECT_TRUE(ours.data == ref.data);
+    // The length found from the frame headers alone is the decoded length.
+    const SourceFile source(mp3);
+    const Mp3Measure measured = MeasureMp3(source, DescribeMp3(source));
+    ASSERT_TRUE(measured.ok) << measured.problem;
+    EXPECT_EQ(measured.format, ref.format);
+    EXPECT_EQ(measured.frames * measured.format.BlockAlign, ref.data.size());
     // The WAV's header: an 18-byte fmt chunk, a RIFF size that matches the file.
     const std::string wav = ReadFileBytes(dir / "ours.wav");
     EXPECT_EQ(bytes::le32(wav.data() + 16), 18u);
