@@ -88,12 +88,19 @@ MessageAnswer CliUserInterface::ShowMessage(std::string_view title, std::string_
                                             MessageButtons buttons) {
   // Quiet keeps the errors and warnings.
   if (verbosity_ != Verbosity::kQuiet || icon == MessageIcon::Critical || icon == MessageIcon::Exclamation) {
-    ClearLine();
     std::string body = ReplaceAll(ReplaceAll(std::string(text), "\r\n", "\n"), "\r", "\n");
     // Nobody at a terminal answers: a question shows the answer the options gave it.
     if (buttons == MessageButtons::YesNo) body += answerYes_ ? " Yes (--yes)" : " No (--yes answers Yes)";
-    if (buttons == MessageButtons::OkCancel) body += answerYes_ ? " OK (--yes)" : " Cancel (--yes answers OK)";
-    std::fprintf(stderr, "[%.*s] %s\n", static_cast<int>(title.size()), title.data(), body.c_str());
+    if (buttons == MessageButtons::OkCancel)
+      body += answerYes_ ? " OK (--yes)" : " Cancel (--yes answers OK)";
+    std::string shown = "[" + std::string(title) + "] " + body;
+    if (inFile_ && buttons == MessageButtons::Ok) {
+      // A box about the file in hand waits for its line, which may already carry its text.
+      held_.push_back({std::string(text), std::move(shown)});
+    } else {
+      ClearLine();
+      std::fprintf(stderr, "%s\n", shown.c_str());
+    }
   }
   switch (buttons) {
     case MessageButtons::Ok:
@@ -197,8 +204,25 @@ std::string FileReportJson(const FileReport& report) {
   return j + "}";
 }
 
+void CliUserInterface::PrintHeld(const std::string& line) {
+  // The texts of the boxes shown while the file was in hand, each once on stderr: one that the
+  // file's line there carries (its reason or a warning) is not printed again.
+  if (!held_.empty()) ClearLine();
+  for (const auto& box : held_) {
+    const std::string text = ReplaceAll(ReplaceAll(box.text, "\r\n", " "), "\r", " ");
+    if (!line.empty() && !text.empty() && line.find(text) != std::string::npos) continue;
+    std::fprintf(stderr, "%s\n", box.shown.c_str());
+  }
+  held_.clear();
+  inFile_ = false;
+}
+
 void CliUserInterface::FileFinished(const FileReport& report) {
   ++done_;
+  // Quiet puts the line of a failure or of a file with warnings on stderr, where the boxes go.
+  const bool lineOnStderr = !json_ && verbosity_ == Verbosity::kQuiet &&
+                            (report.result == FileReport::Result::Failed || !report.warnings.empty());
+  PrintHeld(lineOnStderr ? FileLineText(report) : std::string());
   if (json_) {
     fileJson_.push_back(FileReportJson(report));
     return;
@@ -246,9 +270,12 @@ void CliUserInterface::ShowCurrentIndex(int oneBased) {
   index_ = oneBased;
   filePercent_ = 0;
   expectName_ = true;
+  PrintHeld({});
+  inFile_ = true;
 }
 
 void CliUserInterface::Finish() {
+  PrintHeld({});
   ClearLine();
   std::fflush(stdout);
 }

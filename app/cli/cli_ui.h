@@ -80,6 +80,13 @@ class CliUserInterface final : public UserInterface {
  private:
   void Redraw();
   void ClearLine();
+  // Prints the boxes held while a file was in hand, leaving out those whose text `line` carries.
+  void PrintHeld(const std::string& line);
+
+  struct HeldBox {
+    std::string text;   // as the box says it
+    std::string shown;  // as it is printed: "[Title] text"
+  };
 
   bool answerYes_;
   Verbosity verbosity_;
@@ -90,6 +97,8 @@ class CliUserInterface final : public UserInterface {
   bool expectName_ = false;
   bool json_ = false;
   std::vector<std::string> fileJson_;
+  bool inFile_ = false;
+  std::vector<HeldBox> held_;
   int count_ = 0;
   int index_ = 0;
   int done_ = 0;

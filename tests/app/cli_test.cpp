@@ -453,6 +453,16 @@ TEST(Cli, OneLinePerFileTheLogPathAndOneSummary) {
       std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("b.wav"), std::string::npos) << r.err;
+  // Where a box is shown for each bad file, its text that the file's line carries is not said twice.
+  WriteFileBytes(dir / "boxes.ini", "[Settings]\r\nErrorStops=0\r\n");
+  r = RunCli(data, base + Args{"-q", "--settings", PathText(dir / "boxes.ini")});
+  EXPECT_EQ(r.status, 1);
+  const auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (auto at = r.err.find(text); at != std::string::npos; at = r.err.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Can't identify WAV file."), 1u) << r.err;
   // Nor a warning: a file that passed with warnings gets its line on stderr too.
   WriteFileBytes(src / "d.wav",
                  test::MakeWavWithChunks(1, 8000, 16, test::MakeListInfo({{"ICMT", "a note"}}), "abcd", ""));
