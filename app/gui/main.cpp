@@ -46,20 +46,9 @@ void UseTheCallersConsole() {
 #endif
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What --help and --version print.
+int PrintHelpOrVersion(const airfoldex::gui::CommandLine& command) {
   using namespace airfoldex;
-  UseTheCallersConsole();
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Airfoldex"));
-  QApplication::setApplicationVersion(QString::fromStdString(VersionText()));
-
-  // Qt has taken its own options out of the arguments; what is left is ours.
-  std::vector<std::string> args;
-  const QStringList arguments = QApplication::arguments();
-  for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
-  const gui::CommandLine command = gui::ParseCommandLine(args);
   if (command.help) {
 #ifdef _WIN32
     const char* dataFolder = "%AIRFOLDEX_DATA%, else %APPDATA%\\Airfoldex";
@@ -77,10 +66,31 @@ int main(int argc, char** argv) {
         dataFolder);
     return 0;
   }
-  if (command.version) {
-    std::printf("airfoldex %s\n", VersionText().c_str());
-    return 0;
+  std::printf("airfoldex %s\n", VersionText().c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace airfoldex;
+  UseTheCallersConsole();
+  // --help and --version print without a display: no Qt application exists yet.
+  if (argc > 1) {
+    std::vector<std::string> raw(argv + 1, argv + argc);
+    const gui::CommandLine early = gui::ParseCommandLine(raw);
+    if (early.help || early.version) return PrintHelpOrVersion(early);
   }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Airfoldex"));
+  QApplication::setApplicationVersion(QString::fromStdString(VersionText()));
+
+  // Qt has taken its own options out of the arguments; what is left is ours.
+  std::vector<std::string> args;
+  const QStringList arguments = QApplication::arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
+  const gui::CommandLine command = gui::ParseCommandLine(args);
+  if (command.help || command.version) return PrintHelpOrVersion(command);
   if (!command.error.empty()) {
     std::fprintf(stderr, "airfoldex: %s\n", command.error.c_str());
     return 2;

@@ -811,6 +811,19 @@ void MainWindowTest::theProgramRunsAScriptFromTheCommandLine() {
     QCOMPARE(refused.exitCode(), 2);
   }
   QVERIFY(!fs::exists(dir / "data" / "missing.txt"));
+
+  // --help and --version print without a display (a server, an ssh session, a package's check).
+  QProcessEnvironment bare = env;
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) bare.remove(name);
+  for (const auto& [arg, expected] :
+       {std::pair{"--help", "airfoldex /script NAME"}, std::pair{"--version", "airfoldex "}}) {
+    QProcess info;
+    info.setProcessEnvironment(bare);
+    info.start(AIRFOLDEX_GUI, {arg});
+    QVERIFY(info.waitForFinished(30000));
+    QCOMPARE(info.exitCode(), 0);
+    QVERIFY2(info.readAllStandardOutput().contains(expected), arg);
+  }
 }
 
 void MainWindowTest::theCommandLineIsReadAsTheProgramTakesIt() {
