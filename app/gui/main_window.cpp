@@ -236,8 +236,9 @@ void MainWindow::LoadOptions() {
 
   cmdSetNaming_->setEnabled(chkGetFilename_->isChecked());
   cmdFilenaming_->setEnabled(chkFileNaming_->isChecked());
-  SetFileProgress(100, 100);
-  SetOverallProgress(100, 100);
+  // Idle: nothing is in progress, so both bars are empty.
+  SetFileProgress(0, 100);
+  SetOverallProgress(0, 1);
   lblProgress_->clear();
   RefillListing();
 }
@@ -301,6 +302,16 @@ void MainWindow::StartJob(bool preview) {
   cmdPreview_->setEnabled(false);
   lstFiles_->clear();
   reports_.clear();
+  // The last job's status and bars go at once: what the window shows from here is this job's.
+  SetStatusText("");
+  SetFileProgress(0, 100);
+  SetOverallProgress(0, 1);
+  lblOf_->setText(QStringLiteral("0"));
+  lblRemaining_->clear();
+  filesDone_ = 0;
+  filesTotal_ = 0;
+  fileFraction_ = 0;
+  jobClock_.start();
   previewing_ = preview;
   JobSettings settings = options_.Job;
   settings.DryRun = preview;
@@ -342,6 +353,18 @@ void MainWindow::OnJobFinished() {
   if (!timer1_->Control().Enabled()) timer1_->Control().SetEnabled(true);
 
   const JobOutcome& outcome = result.Outcome;
+  if (result.Started && filesTotal_ > 0) {
+    // The line beside the bars ends with what the job did and how long it took.
+    const int done = outcome.Passed + outcome.Failed;
+    const qint64 seconds = jobClock_.isValid() ? (jobClock_.elapsed() + 500) / 1000 : 0;
+    lblRemaining_->setText(outcome.end == JobOutcome::End::Aborted
+                               ? QStringLiteral("%1 of %2 files, aborted").arg(done).arg(filesTotal_)
+                               : QStringLiteral("%1 of %2 files in %3:%4")
+                                     .arg(done)
+                                     .arg(filesTotal_)
+                                     .arg(seconds / 60)
+                                     .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+  }
   if (!result.Started || outcome.end == JobOutcome::End::NotStarted || outcome.Declined) {
     exitStatus_ = 2;
   } else if (outcome.end == JobOutcome::End::Aborted || outcome.Failed > 0 || outcome.LogWriteFailed) {
@@ -413,6 +436,16 @@ void MainWindow::SetFileProgress(int value, int maximum) {
   progressBar_->setRange(0, std::max(maximum, 1));
   progressBar_->setValue(std::clamp(value, 0, std::max(maximum, 1)));
   lblProgress_->setText(maximum > 0 ? QStringLiteral("%1%").arg(value * 100 / maximum) : QString());
+  if (JobRunning() && maximum > 0) {
+    fileFraction_ = static_cast<double>(value) / maximum;
+    ShowRemaining();
+  }
+}
+
+void MainWindow::ShowRemaining() {
+  if (filesTotal_ <= 0) return;
+  const double elapsed = jobClock_.isValid() ? jobClock_.elapsed() / 1000.0 : 0;
+  lblRemaining_->setText(Q(ProgressText(filesDone_, filesTotal_, fileFraction_, elapsed)));
 }
 
 void MainWindow::SetOverallProgress(int value, int maximum) {
@@ -420,14 +453,23 @@ void MainWindow::SetOverallProgress(int value, int maximum) {
   progressBar2_->setValue(std::clamp(value, 0, std::max(maximum, 1)));
 }
 
-void MainWindow::ShowSourceCount(int count) { lblCount_->setText(QString::number(count)); }
+void MainWindow::ShowSourceCount(int count) {
+  lblCount_->setText(QString::number(count));
+  filesTotal_ = count;
+}
 
 void MainWindow::ShowCurrentIndex(int oneBased) {
   lblOf_->setText(QString::number(oneBased));
+  filesDone_ = oneBased - 1;
+  fileFraction_ = 0;
   SetFileProgress(0, 100);  // a new file starts from nothing
+  ShowRemaining();
 }
 
 void MainWindow::FileFinished(const FileReport& report) {
+  filesDone_ = report.index;
+  fileFraction_ = 0;
+  ShowRemaining();
   const FileLine line = DescribeFile(report);
   const WrittenRecord& r = report.record;
   QStringList texts(kColumns);

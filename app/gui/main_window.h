@@ -7,6 +7,7 @@
 // user-interface port. The Convert button's click runs on a thread of its own (JobRunner), which
 // reaches this port through MarshalledUi: every method below runs on the window's thread.
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 #include <filesystem>
@@ -206,6 +207,12 @@ class MainWindow final : public QMainWindow, public UserInterface {
   };
   std::optional<HeldFolders> heldFolders_;
   std::vector<FileReport> reports_;  // the files of the last run, in the order they ended
+  // How far the running job is, for the line beside the bars.
+  QElapsedTimer jobClock_;
+  int filesDone_ = 0;
+  int filesTotal_ = 0;
+  double fileFraction_ = 0;
+  void ShowRemaining();
 
   // Menus.
   QAction* mnuView_ = nullptr;
@@ -264,6 +271,7 @@ class MainWindow final : public QMainWindow, public UserInterface {
   QLabel* lblProgress_ = nullptr;
   QLabel* lblOf_ = nullptr;
   QLabel* lblCount_ = nullptr;
+  QLabel* lblRemaining_ = nullptr;  // "3 of 6 files, 0:23 left"
   QTreeWidget* lstFiles_ = nullptr;
   ticwell::TicwellWidget* timer1_ = nullptr;
 };

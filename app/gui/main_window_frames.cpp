@@ -323,6 +323,8 @@ QWidget* MainWindow::BuildRunPanel() {
   lblOf_ = Named(new QLabel(QStringLiteral("0"), panel), "lblOf", "Number of files processed.");
   auto* lblCountCaption = new QLabel(QStringLiteral("Count"), panel);
   lblCount_ = Named(new QLabel(QStringLiteral("0"), panel), "lblCount", "Number of files to be processed.");
+  lblRemaining_ = Named(new QLabel(panel), "lblRemaining",
+                        "How many files of the job are done, and the time the rest will take at this pace.");
   for (auto* l : {lblOf_, lblCount_}) {
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
@@ -399,6 +401,7 @@ QWidget* MainWindow::BuildRunPanel() {
   grid->addWidget(lblOverall, 2, 0);
   grid->addWidget(progressBar2_, 2, 1);
   grid->addWidget(lblFull, 2, 2);
+  grid->addWidget(lblRemaining_, 2, 3, 1, 2);
   grid->setColumnStretch(1, 1);
   grid->setColumnMinimumWidth(3, 40);
 

@@ -1,6 +1,7 @@
 #include "gui/window_rules.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/results_log.h"
@@ -278,6 +279,20 @@ int FieldAt(NamingSide side, std::string_view fieldOrder, std::size_t i) {
 std::string SourceFieldOrderOnOpen(std::string_view fieldOrder) {
   if (fieldOrder.size() > 6 || TrimBlanks(fieldOrder).empty()) return "123456";
   return std::string(fieldOrder);
+}
+
+std::string ProgressText(int done, int total, double fileFraction, double elapsedSeconds) {
+  std::string text = std::to_string(done) + " of " + std::to_string(total) + " files";
+  const double progress = done + std::clamp(fileFraction, 0.0, 1.0);
+  if (done >= total || progress <= 0 || elapsedSeconds < 1) return text;
+  const auto left = static_cast<long long>(elapsedSeconds * (total - progress) / progress + 0.5);
+  char buf[48];
+  if (left >= 3600) {
+    std::snprintf(buf, sizeof buf, ", %lld:%02lld:%02lld left", left / 3600, left / 60 % 60, left % 60);
+  } else {
+    std::snprintf(buf, sizeof buf, ", %lld:%02lld left", left / 60, left % 60);
+  }
+  return text + buf;
 }
 
 }  // namespace airfoldex::gui

@@ -72,6 +72,11 @@ std::string RecordText(const FileReport& report);
 // in letter case or leading zeros.
 bool NaturalLess(std::string_view a, std::string_view b);
 
+// The line beside the progress bars: "3 of 6 files, 0:23 left". The time left is the time so far
+// spread over the files done (the one in hand counted by its fraction), once a second has passed
+// and something is done; before that the line says only how far the job is.
+std::string ProgressText(int done, int total, double fileFraction, double elapsedSeconds);
+
 // ---- the naming dialogs ----------------------------------------------------------------------
 
 // The fields a naming dialog offers, in field-code order; the source side has no CutID.

@@ -460,8 +460,8 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
   }
 
   ctx_.Guard(3, [&] {
-    const int n = static_cast<int>(listing_.size()) - 1;
-    if (n != -1) ui.SetOverallProgress(0, n == 0 ? 1 : n);
+    // The overall bar counts the files done out of all of them: full only when the last is done.
+    if (!listing_.empty()) ui.SetOverallProgress(0, static_cast<int>(listing_.size()));
   });
   ctx_.Guard(4, [&] {
     passed_ = 0;
@@ -698,15 +698,21 @@ void Job::EndJob(JobOutcome& outcome) {
         }
       });
       ctx_.Guard(25, [&] {
-        ui.SetOverallProgress(0, 1);
-        ui.SetStatusText("Conversion(s) completed. Fail: " + std::to_string(failed_));
+        // The bars stay where the job stopped, and the status says that it stopped and where.
+        const int total = static_cast<int>(listing_.size());
+        const int done = passed_ + failed_;
+        ui.SetOverallProgress(done, std::max(total, 1));
+        ui.SetStatusText("Job aborted after " + std::to_string(done) + " of " + std::to_string(total) +
+                         " files. Passed: " + std::to_string(passed_) + " Fail: " + std::to_string(failed_));
       });
     } else {
       ctx_.Guard(23, [&] {
         if (!settings.Unattended) {
           ui.ShowJobSummary("Airfoldex", summary, MessageIcon::None);
         }
-        ui.SetOverallProgress(0, 1);
+        // Every file is done: both bars are full.
+        ui.SetFileProgress(1, 1);
+        ui.SetOverallProgress(1, 1);
         ui.SetStatusText("Conversion(s) completed. Passed: " + std::to_string(passed_) +
                          " Fail: " + std::to_string(failed_));
       });
@@ -747,7 +753,7 @@ JobOutcome Job::RunJob() {
       ConvertFile(i);
       ++i;
       if (i <= n) {
-        ctx_.ui.SetOverallProgress(i, n);
+        ctx_.ui.SetOverallProgress(i, n + 1);
         ctx_.ui.YieldToUi();
       }
       if (abort_) {

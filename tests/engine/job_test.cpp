@@ -64,6 +64,10 @@ TEST(Job, ConvertsGoodFilesAndFailsTheOthersWithoutStopping) {
   EXPECT_EQ(h.ui.messages[0].title, "WARNING!");
   EXPECT_EQ(h.ui.messages[0].icon, MessageIcon::Critical);
   EXPECT_EQ(h.ui.statuses.back(), "Conversion(s) completed. Passed: 1 Fail: 2");
+  // Every file is done: both bars are full.
+  EXPECT_EQ(h.ui.filePercent, 100);
+  EXPECT_EQ(h.ui.overall, h.ui.overallMaximum);
+  EXPECT_GT(h.ui.overall, 0);
 }
 
 TEST(Job, ErrorStopsOffSilencesPerFileBoxesButNotTheSummary) {
@@ -141,7 +145,10 @@ TEST(Job, AbortStopsAfterTheCurrentFileWithTheCountsSoFar) {
   ASSERT_FALSE(h.ui.messages.empty());
   EXPECT_EQ(h.ui.messages.back().text, "Job Aborted! Files Passed: 2 Failures: 0");
   EXPECT_EQ(h.ui.messages.back().icon, MessageIcon::Exclamation);
-  EXPECT_EQ(h.ui.statuses.back(), "Conversion(s) completed. Fail: 0");
+  // The status and the overall bar say where the job stopped.
+  EXPECT_EQ(h.ui.statuses.back(), "Job aborted after 2 of 4 files. Passed: 2 Fail: 0");
+  EXPECT_EQ(h.ui.overall, 2);
+  EXPECT_EQ(h.ui.overallMaximum, 4);
 }
 
 TEST(Job, ScheduledAndUnattendedRunsShowNoSummary) {

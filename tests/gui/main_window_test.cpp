@@ -89,6 +89,7 @@ class MainWindowTest : public QObject {
   void aScheduleRowStartsItsJobOnceInTheMinuteItNames();
   void theProgramRunsAScriptFromTheCommandLine();
   void theCommandLineIsReadAsTheProgramTakesIt();
+  void theLineBesideTheBarsEstimatesTheTimeLeft();
   void logMenuViewsAndClearsTheLog();
   void theKeyboardFollowsTheFrames();
   void theLayoutFitsLaptopAndFullHdScreens_data();
@@ -234,8 +235,9 @@ void MainWindowTest::startsWithoutSettingsAtThePlatformsDefaults() {
   QVERIFY(!b.Find<QLineEdit>("txtVolume")->isVisible());
   QVERIFY(!b.Find<QPushButton>("cmdFilenaming")->isEnabled());
   QVERIFY(!b.Find<QPushButton>("cmdSetNaming")->isEnabled());
-  QCOMPARE(b.Find<QProgressBar>("ProgressBar")->value(), 100);
-  QCOMPARE(b.Find<QProgressBar>("ProgressBar2")->value(), 100);
+  // Idle: nothing in progress, both bars empty.
+  QCOMPARE(b.Find<QProgressBar>("ProgressBar")->value(), 0);
+  QCOMPARE(b.Find<QProgressBar>("ProgressBar2")->value(), 0);
   QVERIFY(w.ScheduleTimerEnabled());
   // The MediaTouch date form is written at start-up, which creates the settings file.
   QCOMPARE(b.Stored("MTdate"), std::string("yyyy/mm/dd"));
@@ -430,6 +432,12 @@ void MainWindowTest::aJobRunsOffTheWindowThreadAndAsksThroughIt() {
   QVERIFY(w.findChild<QAction*>("mnuClear")->isEnabled());
   QCOMPARE(b.Find<QLineEdit>("txtWorking")->text(), QString("Conversion(s) completed. Passed: 5 Fail: 1"));
   QCOMPARE(b.Find<QLabel>("lblOf")->text(), QString("6"));
+  // Done: both bars full, and the line beside them says how long it took.
+  for (const char* bar : {"ProgressBar", "ProgressBar2"}) {
+    QCOMPARE(b.Find<QProgressBar>(bar)->value(), b.Find<QProgressBar>(bar)->maximum());
+  }
+  QVERIFY2(b.Find<QLabel>("lblRemaining")->text().startsWith("6 of 6 files in 0:"),
+           qPrintable(b.Find<QLabel>("lblRemaining")->text()));
   auto* list = b.Find<QTreeWidget>("lstFiles");
   QCOMPARE(list->topLevelItemCount(), 6);
   QCOMPARE(list->topLevelItem(3)->text(1), QString("KILL0007.wav"));
@@ -536,14 +544,22 @@ void MainWindowTest::abortStopsAfterTheCurrentFileAndLocksUntilThen() {
   QVERIFY(ended.wait(60000));
   QCOMPARE(seen, (QStringList{"&Convert", "waits", "locked"}));
   QCOMPARE(b.prompts.MessageTexts().last(), QString("Job Aborted! Files Passed: 3 Failures: 1"));
+  // The status says the job was aborted and where; the overall bar stays there.
+  QCOMPARE(b.Find<QLineEdit>("txtWorking")->text(),
+           QString("Job aborted after 4 of 6 files. Passed: 3 Fail: 1"));
+  QCOMPARE(b.Find<QLabel>("lblRemaining")->text(), QString("4 of 6 files, aborted"));
+  QCOMPARE(b.Find<QProgressBar>("ProgressBar2")->value(), 4);
+  QCOMPARE(b.Find<QProgressBar>("ProgressBar2")->maximum(), 6);
   QVERIFY(fs::is_regular_file(b.dir / "out" / "JIN0042.wav"));
   QVERIFY(!fs::exists(b.dir / "out" / "MUS1001.wav"));
   QVERIFY(convert->isEnabled());
   QVERIFY(b.Find<QLineEdit>("txtSource")->isEnabled());
   QCOMPARE(w.ExitStatus(), 1);
-  // The next click starts a new job.
+  // The next click starts a new job, and the last one's status goes at once.
   b.prompts.onMessage = nullptr;
   convert->click();
+  QVERIFY(!b.Find<QLineEdit>("txtWorking")->text().startsWith("Job aborted"));
+  QCOMPARE(b.Find<QLabel>("lblRemaining")->text(), QString());
   QVERIFY(ended.wait(60000));
   QCOMPARE(b.prompts.MessageTexts().last(), QString("Job Completed! Files Passed: 5 Failures: 1"));
 }
@@ -848,6 +864,25 @@ void MainWindowTest::theCommandLineIsReadAsTheProgramTakesIt() {
     QVERIFY2(line.unattended == c.unattended && line.manual == c.manual && line.help == c.help &&
                  line.error.empty() != c.refused && line.scriptName == c.script,
              qPrintable(what));
+  }
+}
+
+void MainWindowTest::theLineBesideTheBarsEstimatesTheTimeLeft() {
+  struct Case {
+    int done, total;
+    double fraction, elapsed;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 6, 0, 0, "0 of 6 files"},                     // nothing done yet: no guess
+      {0, 6, 0.5, 0.4, "0 of 6 files"},                 // under a second: no guess
+      {2, 6, 0, 10, "2 of 6 files, 0:20 left"},         // 5 s a file, four to go
+      {2, 6, 0.5, 10, "2 of 6 files, 0:14 left"},       // the file in hand counts by its part
+      {1, 200, 0, 30, "1 of 200 files, 1:39:30 left"},  // hours
+      {6, 6, 0, 30, "6 of 6 files"},                    // done
+  };
+  for (const auto& c : cases) {
+    QCOMPARE(QString::fromStdString(ProgressText(c.done, c.total, c.fraction, c.elapsed)), QString(c.text));
   }
 }
 

@@ -42,7 +42,10 @@ class FakeUi final : public UserInterface {
   void SetFileProgress(int value, int maximum) override {
     filePercent = maximum > 0 ? value * 100 / maximum : 0;
   }
-  void SetOverallProgress(int value, int) override { overall = value; }
+  void SetOverallProgress(int value, int maximum) override {
+    overall = value;
+    overallMaximum = maximum;
+  }
   void YieldToUi() override {
     ++yields;
     if (onYield) onYield(yields);
@@ -72,6 +75,7 @@ class FakeUi final : public UserInterface {
   std::deque<MessageAnswer> answers;
   std::vector<std::string> statuses;
   int overall = -1;
+  int overallMaximum = 0;
   int yields = 0;
   int filePercent = 0;  // the current file's progress as last shown
   std::function<void(int)> onYield;
