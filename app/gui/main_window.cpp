@@ -302,6 +302,7 @@ void MainWindow::StartJob(bool preview) {
   cmdPreview_->setEnabled(false);
   lstFiles_->clear();
   reports_.clear();
+  fileBoxesSilenced_ = false;
   // The last job's status and bars go at once: what the window shows from here is this job's.
   SetStatusText("");
   SetFileProgress(0, 100);
@@ -420,6 +421,20 @@ MessageAnswer MainWindow::ShowMessage(std::string_view title, std::string_view t
     return CautiousAnswer(buttons);
   }
   return env_.prompts.Message(this, Q(title), Q(text), icon, buttons);
+}
+
+void MainWindow::ShowFileMessage(std::string_view title, std::string_view text, MessageIcon icon,
+                                 std::string_view file, std::string_view reason) {
+  // The table keeps every file's reason: a silenced box loses nothing.
+  if (fileBoxesSilenced_) return;
+  std::string details = "File: " + std::string(file);
+  if (!reason.empty()) details += "\nReason: " + std::string(reason);
+  if (env_.unattended || closing_) {
+    ShowMessage(title, std::string(text) + " (" + ReplaceAll(details, "\n", ", ") + ")", icon,
+                MessageButtons::Ok);
+    return;
+  }
+  fileBoxesSilenced_ = env_.prompts.FileMessage(this, Q(title), Q(text), icon, Q(details));
 }
 
 MessageAnswer MainWindow::Ask(const QString& title, const QString& text, MessageIcon icon,

@@ -83,6 +83,8 @@ class MainWindow final : public QMainWindow, public UserInterface {
   void SetFileProgress(int value, int maximum) override;
   void SetOverallProgress(int value, int maximum) override;
   void YieldToUi() override {}
+  void ShowFileMessage(std::string_view title, std::string_view text, MessageIcon icon, std::string_view file,
+                       std::string_view reason) override;
   void FileFinished(const FileReport& report) override;
   void ShowSourceCount(int count) override;
   void ShowCurrentIndex(int oneBased) override;
@@ -207,6 +209,7 @@ class MainWindow final : public QMainWindow, public UserInterface {
   };
   std::optional<HeldFolders> heldFolders_;
   std::vector<FileReport> reports_;  // the files of the last run, in the order they ended
+  bool fileBoxesSilenced_ = false;   // "Don't show again during this job" was ticked
   // How far the running job is, for the line beside the bars.
   QElapsedTimer jobClock_;
   int filesDone_ = 0;

@@ -27,6 +27,11 @@ MessageAnswer MarshalledUi::ShowMessage(std::string_view title, std::string_view
   return answer;
 }
 
+void MarshalledUi::ShowFileMessage(std::string_view title, std::string_view text, MessageIcon icon,
+                                   std::string_view file, std::string_view reason) {
+  Wait([&] { window_.ShowFileMessage(title, text, icon, file, reason); });
+}
+
 void MarshalledUi::ShowJobSummary(std::string_view title, std::string_view text, MessageIcon icon) {
   Wait([&] { window_.ShowJobSummary(title, text, icon); });
 }

@@ -23,6 +23,8 @@ class MarshalledUi final : public UserInterface {
   MessageAnswer ShowMessage(std::string_view title, std::string_view text, MessageIcon icon,
                             MessageButtons buttons) override;
   void ShowJobSummary(std::string_view title, std::string_view text, MessageIcon icon) override;
+  void ShowFileMessage(std::string_view title, std::string_view text, MessageIcon icon, std::string_view file,
+                       std::string_view reason) override;
   void SetStatusText(std::string_view text) override;
   void SetFileProgress(int value, int maximum) override;
   void SetOverallProgress(int value, int maximum) override;

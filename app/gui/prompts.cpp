@@ -1,6 +1,7 @@
 #include "gui/prompts.h"
 
 #include <QtGui/QDesktopServices>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 
@@ -61,6 +62,21 @@ MessageAnswer DesktopPrompts::Message(QWidget* parent, const QString& title, con
              : buttons == MessageButtons::Ok  ? MessageAnswer::Ok
                                               : MessageAnswer::Cancel;
   }
+}
+
+std::unique_ptr<QMessageBox> MakeFileMessageBox(QWidget* parent, const QString& title, const QString& text,
+                                                MessageIcon icon, const QString& details) {
+  auto box = MakeMessageBox(parent, title, text, icon, MessageButtons::Ok);
+  box->setInformativeText(details);
+  box->setCheckBox(new QCheckBox(QStringLiteral("Don't show again during this job"), box.get()));
+  return box;
+}
+
+bool DesktopPrompts::FileMessage(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
+                                 const QString& details) {
+  const auto box = MakeFileMessageBox(parent, title, text, icon, details);
+  box->exec();
+  return box->checkBox()->isChecked();
 }
 
 std::optional<QString> DesktopPrompts::Folder(QWidget* parent, const QString& title, const QString& start) {

@@ -33,6 +33,10 @@ class Prompts {
   // A modal message box over `parent`; "\r" and "\r\n" in the text break lines.
   virtual MessageAnswer Message(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
                                 MessageButtons buttons) = 0;
+  // A box about one file of a job: the text as above, below it `details` (the file and the reason)
+  // and a check box "Don't show again during this job". Returns whether the person ticked it.
+  virtual bool FileMessage(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
+                           const QString& details) = 0;
   // The folder the person chose; nothing when cancelled.
   virtual std::optional<QString> Folder(QWidget* parent, const QString& title, const QString& start) = 0;
   // The file the person chose; nothing when cancelled.
@@ -47,11 +51,17 @@ class Prompts {
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& title, const QString& text,
                                             MessageIcon icon, MessageButtons buttons);
 
+// The box of Prompts::FileMessage (not yet shown), with its check box.
+std::unique_ptr<QMessageBox> MakeFileMessageBox(QWidget* parent, const QString& title, const QString& text,
+                                                MessageIcon icon, const QString& details);
+
 // The desktop: QMessageBox, QFileDialog, QDialog::exec and QDesktopServices.
 class DesktopPrompts final : public Prompts {
  public:
   MessageAnswer Message(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
                         MessageButtons buttons) override;
+  bool FileMessage(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
+                   const QString& details) override;
   std::optional<QString> Folder(QWidget* parent, const QString& title, const QString& start) override;
   std::optional<QString> File(QWidget* parent, const FileRequest& request) override;
   int Modal(QDialog& dialog) override;

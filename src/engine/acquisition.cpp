@@ -76,7 +76,8 @@ void FailUnidentified(JobContext& ctx) {
   s.File.FailureReason = "Can't identify WAV file.";
   if (!s.FileDiagnostics.empty()) s.File.FailureReason += " (" + s.FileDiagnostics.front().text + ")";
   if (!ctx.settings.ErrorStopsOff) {
-    ctx.ui.ShowMessage("WARNING!", "Can't identify WAV file.", MessageIcon::Critical, MessageButtons::Ok);
+    ctx.ShowFileMessage("WARNING!", "Can't identify WAV file.",
+                        s.FileDiagnostics.empty() ? std::string() : s.FileDiagnostics.front().text);
   }
   FailFile(ctx);
 }
@@ -637,8 +638,8 @@ void AcquireSource(JobContext& ctx) {
   // A file the CSV list does not name has no metadata: it fails, and the person is always told.
   if (s.File.CsvRecordMissing) {
     s.File.FailureReason = "Record Not Found in .CSV file.";
-    ctx.ui.ShowMessage("WARNING!", "Record Not Found in .CSV file.", MessageIcon::Critical,
-                       MessageButtons::Ok);
+    ctx.ShowFileMessage("WARNING!", "Record Not Found in .CSV file.",
+                        "no row of the CSV list names this file");
     FailFile(ctx);
     return;
   }

@@ -428,8 +428,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
     s.FileDiagnostics.push_back({"write-failed", "", 0, why});
     s.File.FailureReason = why;
     if (!ctx.settings.ErrorStopsOff) {
-      ctx.ui.ShowMessage("Copying Source to Dest", "Likely Error in Source file " + PathUtf8(source),
-                         MessageIcon::Critical, MessageButtons::Ok);
+      ctx.ShowFileMessage("Copying Source to Dest", "Likely Error in Source file " + PathUtf8(source), why);
     }
     return 0;
   };

@@ -69,6 +69,13 @@ struct JobContext {
     return key;
   }
 
+  // The box about the file in hand: the design's title and text, with the file and the reason.
+  void ShowFileMessage(std::string_view title, std::string_view text, std::string_view reason) {
+    const auto& f = session.File;
+    const std::string file = f.Subfolder.empty() ? f.FileName : f.Subfolder + "/" + f.FileName;
+    ui.ShowFileMessage(title, text, MessageIcon::Critical, file, reason);
+  }
+
   // Records what a step of the current file skipped or could not do.
   void Note(std::string code, std::string text) {
     session.FileDiagnostics.push_back(Diagnostic{std::move(code), "", 0, std::move(text)});

@@ -69,6 +69,13 @@ class UserInterface {
   virtual void ShowJobSummary(std::string_view title, std::string_view text, MessageIcon icon) {
     ShowMessage(title, text, icon, MessageButtons::Ok);
   }
+  // A box about the file in hand (its conversion failed): the design's title and text, the file
+  // and the reason found. Hosts that show the file and the reason below the text, or let the person
+  // silence such boxes for the rest of the job, do so here.
+  virtual void ShowFileMessage(std::string_view title, std::string_view text, MessageIcon icon,
+                               std::string_view /*file*/, std::string_view /*reason*/) {
+    ShowMessage(title, text, icon, MessageButtons::Ok);
+  }
   // After each listed file: its outcome and why.
   virtual void FileFinished(const FileReport& /*report*/) {}
 

@@ -81,6 +81,7 @@ class MainWindowTest : public QObject {
   void theWindowWritesWhatTheCliWrites_data();
   void theWindowWritesWhatTheCliWrites();
   void abortStopsAfterTheCurrentFileAndLocksUntilThen();
+  void aFilesBoxNamesItAndCanBeSilencedForTheJob();
   void aLargeFileKeepsTheWindowAliveAndAbortWaitsForIt();
   void aPreviewWritesNothingAndListsWhatEachFileWouldBecome();
   void theFileListTellsEachResultAndSortsAsItReads();
@@ -562,6 +563,39 @@ void MainWindowTest::abortStopsAfterTheCurrentFileAndLocksUntilThen() {
   QCOMPARE(b.Find<QLabel>("lblRemaining")->text(), QString());
   QVERIFY(ended.wait(60000));
   QCOMPARE(b.prompts.MessageTexts().last(), QString("Job Completed! Files Passed: 5 Failures: 1"));
+}
+
+// The box of a bad file keeps the design's title and text, names the file and the reason below
+// it, and "Don't show again during this job" silences the rest of the job's boxes (not the next job's).
+void MainWindowTest::aFilesBoxNamesItAndCanBeSilencedForTheJob() {
+  WindowBench b(std::string("FormatFrom=6\r\nFormatTo=1\r\nErrorStops=0\r\n"));
+  MakeLibrary(b.dir / "lib");
+  airfoldex::test::WriteFileBytes(b.dir / "lib" / "KILL0008.wav", "This text file is not a WAV at all.");
+  fs::create_directories(b.dir / "out");
+  MainWindow& w = b.Open();
+  Act(w, b.Find<QLineEdit>("txtSource"), QString::fromStdString("type:" + (b.dir / "lib").string()));
+  Act(w, b.Find<QLineEdit>("txtDest"), QString::fromStdString("type:" + (b.dir / "out").string()));
+  QSignalSpy ended(&w, &MainWindow::JobEnded);
+  const auto run = [&] {
+    b.prompts.messages.clear();
+    b.prompts.fileDetails.clear();
+    b.Find<QPushButton>("cmdProcess")->click();
+    QVERIFY(ended.wait(60000));
+  };
+  run();  // two bad files, two boxes
+  QCOMPARE(b.prompts.MessageTexts().count("Can't identify WAV file."), 2);
+  QCOMPARE(b.prompts.messages.front().title, QString("WARNING!"));
+  QCOMPARE(b.prompts.fileDetails,
+           (QStringList{"File: KILL0007.wav\nReason: the file is too short for a RIFF header",
+                        "File: KILL0008.wav\nReason: the file does not start with a RIFF WAVE header"}));
+  b.prompts.dontShowAgain = true;
+  run();  // the first box is ticked: the second file's box is not shown, its line still says why
+  QCOMPARE(b.prompts.MessageTexts().count("Can't identify WAV file."), 1);
+  QVERIFY(b.prompts.MessageTexts().last().startsWith("Job Completed! Files Passed: 5 Failures: 2"));
+  auto* list = b.Find<QTreeWidget>("lstFiles");
+  QVERIFY(list->topLevelItem(4)->text(3).startsWith("Can't identify WAV file. (the file does not start"));
+  run();  // a new job shows its boxes again
+  QCOMPARE(b.prompts.fileDetails.size(), 1);
 }
 
 void MainWindowTest::aLargeFileKeepsTheWindowAliveAndAbortWaitsForIt() {

@@ -113,7 +113,10 @@ int main(int argc, char** argv) {
     if (m.title == QLatin1String("WARNING!") && !caught) {
       caught = true;
       Save(window, QStringLiteral("main-window-during-a-run"));
-      const auto box = gui::MakeMessageBox(&window, m.title, m.text, m.icon, m.buttons);
+      // The file's box, with the file and its reason below the text.
+      const auto box =
+          gui::MakeFileMessageBox(&window, m.title, m.text, m.icon,
+                                  prompts.fileDetails.isEmpty() ? QString() : prompts.fileDetails.last());
       SaveDialog(*box, QStringLiteral("message-box"));
     }
     return MessageAnswer::Ok;

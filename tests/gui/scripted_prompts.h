@@ -35,6 +35,12 @@ class ScriptedPrompts final : public Prompts {
            : buttons == MessageButtons::Ok  ? MessageAnswer::Ok
                                             : MessageAnswer::Cancel;
   }
+  bool FileMessage(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
+                   const QString& details) override {
+    fileDetails.push_back(details);
+    Message(parent, title, text, icon, MessageButtons::Ok);
+    return dontShowAgain;
+  }
   std::optional<QString> Folder(QWidget*, const QString&, const QString& start) override {
     folderStarts.push_back(start);
     if (folders.isEmpty()) return std::nullopt;
@@ -66,6 +72,8 @@ class ScriptedPrompts final : public Prompts {
 
   std::vector<ShownMessage> messages;
   std::deque<MessageAnswer> answers;
+  QStringList fileDetails;     // what a file's box said below its text
+  bool dontShowAgain = false;  // the answer of a file's box check box
   std::function<MessageAnswer(const ShownMessage&)> onMessage;
   QStringList folders;  // the answers in turn; an empty one (or none left): cancelled
   std::vector<QString> folderStarts;
