@@ -18,6 +18,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "engine/catalogue.h"
 #include "engine/job.h"
@@ -47,6 +48,15 @@ QString Q(std::string_view text) {
 }
 std::string S(const QString& text) { return text.toStdString(); }
 std::string_view Bit(bool on) { return on ? "1" : "0"; }
+
+// A required box left empty: a red frame and a text in it that says what belongs there, until
+// something is typed into it.
+void MarkRequired(QLineEdit* box, bool empty, const char* what) {
+  if (box->property("markedEmpty").toBool() == empty) return;
+  box->setProperty("markedEmpty", empty);
+  box->setStyleSheet(empty ? QStringLiteral("QLineEdit { border: 2px solid #d00000; }") : QString());
+  box->setPlaceholderText(empty ? QStringLiteral("Required: %1").arg(QLatin1String(what)) : QString());
+}
 
 // The schedule clock ticks once a minute.
 constexpr int kScheduleInterval = 60000;
@@ -132,6 +142,12 @@ void MainWindow::ConnectHandlers() {
   runner_ = std::make_unique<JobRunner>(*this, this, env_.store, env_.clock);
   connect(runner_.get(), &JobRunner::Finished, this, &MainWindow::OnJobFinished);
 
+  // A box marked as empty loses its mark once it holds something.
+  for (QLineEdit* box : {txtSource_, txtDest_, txtLog_}) {
+    connect(box, &QLineEdit::textChanged, this, [box](const QString& text) {
+      if (!text.trimmed().isEmpty()) MarkRequired(box, false, "");
+    });
+  }
   connect(mnuView_, &QAction::triggered, this, &MainWindow::OnViewLog);
   connect(mnuClear_, &QAction::triggered, this, &MainWindow::OnClearLog);
   connect(mnuFailures_, &QAction::triggered, this, &MainWindow::OnLogFailuresOnly);
@@ -466,6 +482,14 @@ void MainWindow::ShowRemaining() {
 void MainWindow::SetOverallProgress(int value, int maximum) {
   progressBar2_->setRange(0, std::max(maximum, 1));
   progressBar2_->setValue(std::clamp(value, 0, std::max(maximum, 1)));
+}
+
+void MainWindow::MarkEmptyBoxes(bool source, bool destination, bool log) {
+  for (const auto& [box, empty, what] : {std::tuple{txtSource_, source, "the source folder"},
+                                         std::tuple{txtDest_, destination, "the destination folder"},
+                                         std::tuple{txtLog_, log, "the results log"}}) {
+    MarkRequired(box, empty, what);
+  }
 }
 
 void MainWindow::ShowSourceCount(int count) {

@@ -87,6 +87,7 @@ class MainWindow final : public QMainWindow, public UserInterface {
                        std::string_view reason) override;
   void FileFinished(const FileReport& report) override;
   void ShowSourceCount(int count) override;
+  void MarkEmptyBoxes(bool source, bool destination, bool log) override;
   void ShowCurrentIndex(int oneBased) override;
   void ShowLogPath(std::string_view path) override;
   void ShowCutNumberTemplate(std::string_view cutTemplate) override;

@@ -58,6 +58,10 @@ void MarshalledUi::FileFinished(const FileReport& report) {
   Post([ui = &window_, copy] { ui->FileFinished(copy); });
 }
 
+void MarshalledUi::MarkEmptyBoxes(bool source, bool destination, bool log) {
+  Post([ui = &window_, source, destination, log] { ui->MarkEmptyBoxes(source, destination, log); });
+}
+
 void MarshalledUi::ShowSourceCount(int count) {
   Post([ui = &window_, count] { ui->ShowSourceCount(count); });
 }

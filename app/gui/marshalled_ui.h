@@ -31,6 +31,7 @@ class MarshalledUi final : public UserInterface {
   void YieldToUi() override;
   void FileFinished(const FileReport& report) override;
   void ShowSourceCount(int count) override;
+  void MarkEmptyBoxes(bool source, bool destination, bool log) override;
   void ShowCurrentIndex(int oneBased) override;
   void ShowLogPath(std::string_view path) override;
   void ShowCutNumberTemplate(std::string_view cutTemplate) override;

@@ -368,6 +368,8 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
   if (TrimBlanks(settings.LogPath).empty() || TrimBlanks(settings.SourceFolder).empty() ||
       TrimBlanks(settings.DestinationFolder).empty()) {
     outcome.Message = "Please fill out the form.";
+    ui.MarkEmptyBoxes(TrimBlanks(settings.SourceFolder).empty(),
+                      TrimBlanks(settings.DestinationFolder).empty(), TrimBlanks(settings.LogPath).empty());
     ui.ShowMessage("Airfoldex", outcome.Message, MessageIcon::None, MessageButtons::Ok);
     ui.FocusSourceBox();
     return Prep::Return;

@@ -76,6 +76,8 @@ class UserInterface {
                                std::string_view /*file*/, std::string_view /*reason*/) {
     ShowMessage(title, text, icon, MessageButtons::Ok);
   }
+  // "Please fill out the form.": which of the required boxes are empty, for a host that marks them.
+  virtual void MarkEmptyBoxes(bool /*source*/, bool /*destination*/, bool /*log*/) {}
   // After each listed file: its outcome and why.
   virtual void FileFinished(const FileReport& /*report*/) {}
 

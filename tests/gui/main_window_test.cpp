@@ -82,6 +82,7 @@ class MainWindowTest : public QObject {
   void theWindowWritesWhatTheCliWrites();
   void abortStopsAfterTheCurrentFileAndLocksUntilThen();
   void aFilesBoxNamesItAndCanBeSilencedForTheJob();
+  void anIncompleteFormMarksEveryEmptyBox();
   void aLargeFileKeepsTheWindowAliveAndAbortWaitsForIt();
   void aPreviewWritesNothingAndListsWhatEachFileWouldBecome();
   void theFileListTellsEachResultAndSortsAsItReads();
@@ -596,6 +597,27 @@ void MainWindowTest::aFilesBoxNamesItAndCanBeSilencedForTheJob() {
   QVERIFY(list->topLevelItem(4)->text(3).startsWith("Can't identify WAV file. (the file does not start"));
   run();  // a new job shows its boxes again
   QCOMPARE(b.prompts.fileDetails.size(), 1);
+}
+
+void MainWindowTest::anIncompleteFormMarksEveryEmptyBox() {
+  WindowBench b;
+  MainWindow& w = b.Open();
+  auto* source = b.Find<QLineEdit>("txtSource");
+  auto* dest = b.Find<QLineEdit>("txtDest");
+  auto* log = b.Find<QLineEdit>("txtLog");
+  QVERIFY(!log->text().isEmpty());
+  QSignalSpy ended(&w, &MainWindow::JobEnded);
+  b.Find<QPushButton>("cmdProcess")->click();
+  QVERIFY(ended.wait(30000));
+  QCOMPARE(b.prompts.MessageTexts(), QStringList{"Please fill out the form."});
+  // Both empty boxes are marked and say what belongs there; the filled one is not.
+  QVERIFY(source->property("markedEmpty").toBool() && dest->property("markedEmpty").toBool());
+  QVERIFY(!log->property("markedEmpty").toBool());
+  QCOMPARE(dest->placeholderText(), QString("Required: the destination folder"));
+  // Typing into a box takes its mark away.
+  Act(w, source, QString::fromStdString("type:" + b.dir.path().string()));
+  QVERIFY(!source->property("markedEmpty").toBool());
+  QVERIFY(dest->property("markedEmpty").toBool());
 }
 
 void MainWindowTest::aLargeFileKeepsTheWindowAliveAndAbortWaitsForIt() {
