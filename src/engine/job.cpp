@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "engine/acquisition.h"
@@ -66,6 +67,51 @@ bool Listable(SourceFiles files, std::string_view name) {
       break;
   }
   return EndsWithNoCase(name, ".wav");
+}
+
+// What a source folder without a file for the chosen system holds, and which entries of "Convert
+// From" would take it: "The folder holds 40 .mp3 files: "MP3" takes them.".
+std::string WhatTheFolderHolds(const fs::path& folder, bool recursive) {
+  std::map<std::string, int> byExtension;
+  int files = 0, folders = 0;
+  for (const auto& entry : ListEntriesSorted(folder)) {
+    if (entry.notAFile == "a folder") {
+      if (!EqualsNoCase(entry.name, "FAILED")) ++folders;
+      continue;
+    }
+    if (!entry.notAFile.empty()) continue;
+    ++files;
+    const std::size_t dot = entry.name.rfind('.');
+    if (dot != std::string::npos && dot > 0) ++byExtension[ToLowerAscii(entry.name.substr(dot))];
+  }
+  if (files == 0 && folders == 0) return "The folder is empty.";
+  struct Taker {
+    const char* extension;
+    const char* entries;
+  };
+  static constexpr Taker kTakers[] = {
+      {".wav", "\"CART\" and the other WAV entries take"},
+      {".mp3", "\"MP3\" takes"},
+      {".daf", "\"Maestro\" takes"},
+      {".mts", "\"Use CSV file to populate Meta-Data\" takes"},
+  };
+  std::string text;
+  for (const auto& taker : kTakers) {
+    const auto it = byExtension.find(taker.extension);
+    if (it == byExtension.end()) continue;
+    text += (text.empty() ? "The folder holds " : "; ") + std::to_string(it->second) + " " + taker.extension +
+            (it->second == 1 ? " file: " : " files: ") + taker.entries + (it->second == 1 ? " it" : " them");
+  }
+  if (text.empty() && files > 0) {
+    text = "The folder holds " + std::to_string(files) + (files == 1 ? " file" : " files") +
+           ", none of them audio that a system of this program reads";
+  }
+  if (folders > 0) {
+    text += (text.empty() ? "The folder holds " : ", and ") + std::to_string(folders) +
+            (folders == 1 ? " subfolder" : " subfolders");
+    if (!recursive) text += " (\"Include Subfolders\" takes their files)";
+  }
+  return text + ".";
 }
 
 // A file name from data in the destination folder: as UTF-8, made safe, ".wav" ended.
@@ -406,14 +452,18 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
   if (listing_.empty() && unchanged_ > 0) return Prep::ToJobEnd;  // the summary says how many
 
   if (listing_.empty()) {
-    ctx_.Guard(2, [&] {
-      ui.ShowMessage("Airfoldex", "No audio files were found in the SOURCE folder.", MessageIcon::None,
-                     MessageButtons::Ok);
-    });
     // A source folder that is not there is a request that cannot run (as the command line refuses
     // it), not a run that found nothing to do.
     std::error_code ec;
-    if (!fs::is_directory(UserPath(settings.SourceFolder), ec)) {
+    const bool folderThere = fs::is_directory(UserPath(settings.SourceFolder), ec);
+    ctx_.Guard(2, [&] {
+      // Below the message: what the folder does hold, and which entry would take it.
+      std::string text = "No audio files were found in the SOURCE folder.";
+      if (folderThere)
+        text += "\r\n" + WhatTheFolderHolds(UserPath(settings.SourceFolder), settings.Recursive);
+      ui.ShowMessage("Airfoldex", text, MessageIcon::None, MessageButtons::Ok);
+    });
+    if (!folderThere) {
       refusal_ = "No audio files were found in the SOURCE folder.";
       declined_ = true;
     }

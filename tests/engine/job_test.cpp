@@ -86,13 +86,46 @@ TEST(Job, NoFailuresLeavesNoFailedFolder) {
   EXPECT_FALSE(fs::exists(h.src() / "FAILED"));
 }
 
+// A folder without files for the chosen system: the message says what it holds and which entry
+// would take it.
+TEST(Job, AFolderWithoutAudioForTheSystemSaysWhatItHolds) {
+  struct Case {
+    std::vector<const char*> files;
+    bool subfolder;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{"a.mp3", "b.MP3", "notes.txt"},
+       true,
+       "The folder holds 2 .mp3 files: \"MP3\" takes them, and 1 subfolder (\"Include Subfolders\" takes "
+       "their files)."},
+      {{"x.daf", "y.mts"},
+       false,
+       "The folder holds 1 .daf file: \"Maestro\" takes it; 1 .mts file: \"Use CSV file to populate "
+       "Meta-Data\" takes it."},
+      {{"readme.txt", "cover.jpg"},
+       false,
+       "The folder holds 2 files, none of them audio that a system of this program reads."},
+  };
+  for (const auto& c : cases) {
+    JobHarness h;  // a CART job
+    for (const char* name : c.files) WriteFileBytes(h.src() / name, "x");
+    if (c.subfolder) fs::create_directory(h.src() / "more");
+    h.job.RunJob();
+    ASSERT_FALSE(h.ui.messages.empty());
+    EXPECT_EQ(h.ui.messages.front().text,
+              std::string("No audio files were found in the SOURCE folder.\r\n") + c.said);
+  }
+}
+
 TEST(Job, EndsEarlyWithTheZeroSummary) {
   {
     JobHarness h;  // empty source folder
     const auto outcome = h.job.RunJob();
-    EXPECT_EQ(h.ui.MessageTexts(),
-              (std::vector<std::string>{"No audio files were found in the SOURCE folder.",
-                                        "Job Completed! Files Passed: 0 Failures: 0"}));
+    EXPECT_EQ(
+        h.ui.MessageTexts(),
+        (std::vector<std::string>{"No audio files were found in the SOURCE folder.\r\nThe folder is empty.",
+                                  "Job Completed! Files Passed: 0 Failures: 0"}));
     EXPECT_EQ(outcome.end, JobOutcome::End::Completed);
     EXPECT_FALSE(outcome.Declined);
     EXPECT_EQ(h.LogText(), "\r\n");
