@@ -13,7 +13,8 @@ namespace airfoldex::cli {
 namespace {
 
 constexpr OptionSpec kOptions[] = {
-    {"long", 'l', "", "add each entry's name and whether this version reads or writes it"},
+    {"long", 'l', "",
+     "add each entry's name, whether this version reads or writes it, and what it reads or writes"},
     {"json", 0, "", "the same as one JSON document"},
 };
 
@@ -23,8 +24,9 @@ constexpr CommandSpec kFormats{
     "Lists the \"Convert From\" list, then the \"Convert To\" list, one entry per line:\n"
     "FROM|TO <position> <code> <entry text>. Scripts may parse these lines.",
     kOptions,
-    "--long prints: FROM|TO <position> <code> <name> <available|not-available> <entry text>.\n"
-    "The name is what convert and inspect take without quotes.",
+    "--long prints: FROM|TO <position> <code> <name> <available|not-available> <entry text>,\n"
+    "and under it, indented, what a source of that system is read for (FROM) or what a target\n"
+    "gets (TO). The name is what convert and inspect take without quotes.",
     "  airfoldex-cli formats --long",
 };
 
@@ -40,7 +42,8 @@ void PrintJson() {
       const auto& e = entries[i];
       j += (i ? "," : "") + std::string("{\"position\":") + std::to_string(i) +
            ",\"code\":" + std::to_string(e.code) + ",\"name\":" + JsonString(e.name) +
-           ",\"text\":" + JsonString(e.text) + ",\"available\":" + JsonBool(e.available) + "}";
+           ",\"text\":" + JsonString(e.text) + ",\"available\":" + JsonBool(e.available) +
+           ",\"description\":" + JsonString(e.description) + "}";
     }
     j += "]";
   }
@@ -80,6 +83,7 @@ int RunFormats(const std::vector<std::string>& args) {
         std::printf("%-4s %2zu %2d  %-16.*s %-13s %.*s\n", label, i, e.code, static_cast<int>(e.name.size()),
                     e.name.data(), e.available ? "available" : "not-available",
                     static_cast<int>(e.text.size()), e.text.data());
+        std::printf("        %.*s\n", static_cast<int>(e.description.size()), e.description.data());
       } else {
         std::printf("%s %zu %d %.*s\n", label, i, e.code, static_cast<int>(e.text.size()), e.text.data());
       }

@@ -232,6 +232,7 @@ void MainWindow::LoadOptions() {
   mnuFailures_->setChecked(job.LogFailuresOnly);
   txtDBase_->setText(Q(job.EncoDatabasePath));
   ShowDatabaseBox();
+  ShowSystemLines();
 
   txtCutNum_->setText(Q(job.CutNumberTemplate));
   txtCSVFile_->setText(Q(job.RenameListPath));
@@ -590,6 +591,17 @@ void MainWindow::LockInputs(bool locked) {
   }
 }
 
+void MainWindow::ShowSystemLines() {
+  for (const auto& [label, list, box] : {std::tuple{lblFromWhat_, FormatList::From, cboFrom_},
+                                         std::tuple{lblToWhat_, FormatList::To, cboTo_}}) {
+    const auto entries = Entries(list);
+    const int at = box->currentIndex();
+    label->setText(at >= 0 && static_cast<std::size_t>(at) < entries.size()
+                       ? Q(entries[static_cast<std::size_t>(at)].description)
+                       : QString());
+  }
+}
+
 void MainWindow::ShowDatabaseBox() {
   // The button stays: clicked with another source it says that only ENCO needs a database.
   const bool enco = SelectedCode(FormatList::From, cboFrom_->currentIndex()) == code::kEnco;
@@ -764,6 +776,7 @@ void MainWindow::OnFormatChosen() {
   SelectFormats(options_.Job, options_.FromPosition, options_.ToPosition);
   Store("FormatFrom", std::to_string(options_.FromPosition));
   Store("FormatTo", std::to_string(options_.ToPosition));
+  ShowSystemLines();
   ShowDatabaseBox();
   RefillListing();  // the source system decides which files are listed
 }

@@ -191,6 +191,8 @@ class MainWindow final : public QMainWindow, public UserInterface {
   void ShowLevelBox(bool shown);
   // The database label and box answer to the source system: enabled for ENCO only.
   void ShowDatabaseBox();
+  // The lines under the two lists: what the chosen entries read and write.
+  void ShowSystemLines();
   // Puts folders and a log into the boxes and the job's options without storing them.
   void ShowFolders(const std::string& source, const std::string& destination, const std::string& log);
   MessageAnswer Ask(const QString& title, const QString& text, MessageIcon icon, MessageButtons buttons);
@@ -237,6 +239,8 @@ class MainWindow final : public QMainWindow, public UserInterface {
   // "Conversion From/To:"
   QComboBox* cboFrom_ = nullptr;
   QComboBox* cboTo_ = nullptr;
+  QLabel* lblFromWhat_ = nullptr;  // what the chosen FROM entry reads
+  QLabel* lblToWhat_ = nullptr;    // what the chosen TO entry writes
   QCheckBox* chkKeepDates_ = nullptr;
   QCheckBox* chkKeepChunks_ = nullptr;
   QLabel* lblDBase_ = nullptr;

@@ -54,10 +54,12 @@ QComboBox* FormatList(QWidget* parent, FormatList list, const char* name, const 
   auto* cbo = Named(new QComboBox(parent), name, tip);
   for (const auto& e : Entries(list)) {
     cbo->addItem(Q(e.text));
+    // Each entry's tip says what a source of the system is read for, or what a target gets.
+    const int i = cbo->count() - 1;
+    cbo->setItemData(i, Q(e.description), Qt::ToolTipRole);
     if (!e.available) {
       // Offered, as every entry is, but the person learns before converting that this version
       // cannot do it.
-      const int i = cbo->count() - 1;
       cbo->setItemData(i,
                        list == FormatList::From
                            ? QStringLiteral("This version cannot read this system yet.")
@@ -176,23 +178,33 @@ QGroupBox* MainWindow::BuildConversionFrame() {
   lblTo->setBuddy(cboTo_);
   lblDBase_->setBuddy(txtDBase_);
 
+  // Under each list, what the chosen entry reads or writes.
+  lblFromWhat_ = Named(new QLabel(f), "lblFromWhat", "What a source of the chosen system is read for.");
+  lblToWhat_ = Named(new QLabel(f), "lblToWhat", "What a file converted into the chosen system gets.");
+  for (QLabel* what : {lblFromWhat_, lblToWhat_}) {
+    what->setWordWrap(true);
+    what->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+
   auto* grid = new QGridLayout(f);
   grid->addWidget(lblFrom, 0, 0);
   grid->addWidget(cboFrom_, 0, 1);
   grid->addWidget(lblTo, 0, 2, Qt::AlignRight);
   grid->addWidget(cboTo_, 0, 3, 1, 2);
+  grid->addWidget(lblFromWhat_, 1, 1);
+  grid->addWidget(lblToWhat_, 1, 3, 1, 2);
   auto* boxes = new QHBoxLayout;
   boxes->addWidget(chkKeepDates_);
   boxes->addSpacing(16);
   boxes->addWidget(chkKeepChunks_);
   boxes->addStretch(1);
-  grid->addLayout(boxes, 1, 1, 1, 4);
-  grid->addWidget(lblDBase_, 2, 0);
-  grid->addWidget(txtDBase_, 2, 1, 1, 3);
-  grid->addWidget(cmdDBase_, 2, 4);
+  grid->addLayout(boxes, 2, 1, 1, 4);
+  grid->addWidget(lblDBase_, 3, 0);
+  grid->addWidget(txtDBase_, 3, 1, 1, 3);
+  grid->addWidget(cmdDBase_, 3, 4);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
-  grid->setRowStretch(3, 1);  // beside the taller rename frames, the room stays below
+  grid->setRowStretch(4, 1);  // beside the taller rename frames, the room stays below
   return f;
 }
 

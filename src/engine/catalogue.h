@@ -18,6 +18,9 @@ struct CatalogueEntry {
   std::string_view name;  // the entry on the command line: stable, lower case, no quotes needed
   FormatCode code;
   bool available;  // this version reads (FROM) or writes (TO) the entry's system
+  // One line: what a source of the system is read for (FROM) or what a target gets (TO). The
+  // window's tips, `formats --long` and the manual show it.
+  std::string_view description;
 };
 
 enum class FormatList { From, To };

@@ -90,6 +90,54 @@ TEST(Catalogue, AvailableEntriesHaveTheStepsOfTheirSystem) {
   EXPECT_TRUE(IsAvailable(FormatList::To, code::kArrakis, "NextKast"));
 }
 
+// Each entry's line says what the row of its system does: the files a source lists, the sidecar a
+// target writes; an entry that behaves as another says which.
+TEST(Catalogue, EachEntrySaysWhatItReadsOrWritesInOneLine) {
+  for (const FormatList list : {FormatList::From, FormatList::To}) {
+    for (const auto& e : Entries(list)) {
+      SCOPED_TRACE(e.text);
+      const std::string line(e.description);
+      EXPECT_FALSE(line.empty());
+      EXPECT_LE(line.size(), 110u);
+      EXPECT_EQ(line.find('\n'), std::string::npos);
+      if (line.starts_with("As ")) {
+        const std::string other = line.substr(3, line.find(':') - 3);
+        EXPECT_TRUE(FindEntry(list, other).has_value()) << other;
+        continue;
+      }
+      if (list == FormatList::From) {
+        const char* kind = "*.wav";
+        switch (SourceSystemFor(e.code).files) {
+          case SourceFiles::Mp3:
+            kind = "*.mp3";
+            break;
+          case SourceFiles::Daf:
+            kind = "*.daf";
+            break;
+          case SourceFiles::WavAndMts:
+            kind = "*.mts";
+            break;
+          case SourceFiles::Wav:
+            break;
+        }
+        EXPECT_NE(line.find(kind), std::string::npos);
+      } else {
+        const TargetSystem& row = TargetSystemFor(e.code);
+        if (row.sidecar) {
+          EXPECT_TRUE(line.find("NAME.xml") != std::string::npos ||
+                      line.find("NAME.asc") != std::string::npos);
+        }
+        if (row.writesXmldat) {
+          EXPECT_NE(line.find("XMLDAT"), std::string::npos);
+        }
+        if (!row.writesFile) {
+          EXPECT_NE(line.find("Nothing is written"), std::string::npos);
+        }
+      }
+    }
+  }
+}
+
 TEST(Catalogue, EntriesAreFoundByTheirNamesAndTextsInAnyForm) {
   struct Case {
     FormatList list;

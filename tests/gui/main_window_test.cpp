@@ -17,6 +17,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 #include <map>
+#include <tuple>
 
 #include "engine/catalogue.h"
 #include "gui/window_bench.h"
@@ -231,6 +232,21 @@ void MainWindowTest::startsWithoutSettingsAtThePlatformsDefaults() {
   QCOMPARE(b.Find<QLineEdit>("txtLog")->text(), QString::fromStdString((b.dir / "Airfoldex.log").string()));
   QCOMPARE(b.Find<QComboBox>("cboFrom")->currentText(), QString("MP3"));
   QCOMPARE(b.Find<QComboBox>("cboTo")->currentText(), QString("CART Chunk"));
+  // Each entry's tip, and the line under each list, say what the chosen system reads or writes.
+  for (const auto& [box, label, list] : {std::tuple{"cboFrom", "lblFromWhat", FormatList::From},
+                                         std::tuple{"cboTo", "lblToWhat", FormatList::To}}) {
+    auto* cbo = b.Find<QComboBox>(box);
+    const auto entries = Entries(list);
+    for (int i = 0; i < cbo->count(); ++i) {
+      QCOMPARE(
+          cbo->itemData(i, Qt::ToolTipRole).toString(),
+          QString::fromUtf8(entries[static_cast<std::size_t>(i)].description.data(),
+                            static_cast<qsizetype>(entries[static_cast<std::size_t>(i)].description.size())));
+    }
+    QCOMPARE(b.Find<QLabel>(label)->text(), cbo->itemData(cbo->currentIndex(), Qt::ToolTipRole).toString());
+  }
+  Act(w, b.Find<QComboBox>("cboTo"), "choose:RCS NextGen/Zetta");
+  QVERIFY(b.Find<QLabel>("lblToWhat")->text().contains("XMLDAT sidecar NAME.xml"));
   QCOMPARE(b.Find<QLineEdit>("txtWorking")->text(), QString("Idle..."));
   QVERIFY(b.Find<QCheckBox>("chkKeepDates")->isChecked());
   QVERIFY(b.Find<QCheckBox>("chkErrors")->isChecked());
