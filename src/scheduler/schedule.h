@@ -33,8 +33,9 @@ struct ScheduleSettings {
 
 ScheduleSettings LoadScheduleSettings(SettingsStore& store);
 
-// What the schedule dialog's Ok/Save stores of row n: Use, Time, Days, Repeat and Interval. Source,
-// Dest and Log are edited in the settings file and never written here.
+// What the schedule dialog's Ok/Save stores of row n: Use, Time, Days, Repeat and Interval, and the
+// row's own Source, Dest and Log where they differ from what is stored (a row without folders of
+// its own leaves no keys behind).
 void SaveScheduleRow(SettingsStore& store, std::size_t n, const ScheduleRow& row);
 void SaveScheduleEnabled(SettingsStore& store, int16_t enabled);
 void SaveXferDelay(SettingsStore& store, int16_t seconds);
@@ -42,6 +43,10 @@ void SaveXferDelay(SettingsStore& store, int16_t seconds);
 // The delay before a transfer as the dialog keeps it: the leading number of the text held within
 // 30 to 999 seconds.
 int16_t ClampXferDelay(std::string_view text);
+
+// A start time as the clock compares it: "h:mm" or "hh:mm" from 00:00 to 23:59 becomes "hh:mm"
+// ("9:05" is "09:05"); anything else is no time, and nothing.
+std::optional<std::string> NormalizeScheduleTime(std::string_view text);
 
 // ---- the ticks ----------------------------------------------------------------------------------
 
@@ -75,5 +80,13 @@ class ScheduleLatch {
 // Closes the latch for the start it returns. Nothing when no row is due.
 std::optional<std::size_t> DueScheduleRow(const ScheduleSettings& settings, const ScheduleMinute& now,
                                           ScheduleLatch& latch);
+
+// The next minute after `now` at which a row starts, within the coming week; nothing for a row not in
+// use, one whose time the clock never matches (not exactly "hh:mm") or whose day code names no day.
+// Whether the schedule is enabled is not asked.
+std::optional<ScheduleMinute> NextScheduledStart(const ScheduleRow& row, const ScheduleMinute& now);
+
+// The next start as the dialog shows it: "today 06:00", "tomorrow 06:00", "Wed 16 Dec 06:00".
+std::string NextStartText(const ScheduleMinute& next, const ScheduleMinute& now);
 
 }  // namespace airfoldex

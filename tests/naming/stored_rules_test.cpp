@@ -54,7 +54,7 @@ TEST(StoredRules, NamingRulesOfBothSidesRoundTripUnderTheirOwnKeys) {
   EXPECT_EQ(SepUserKey(NamingSide::Destination), "SepUserD");
 }
 
-TEST(StoredRules, ScheduleRowsKeepWhatTheDialogDoesNotEdit) {
+TEST(StoredRules, ScheduleRowsKeepTheirOwnFoldersAndStoreNewOnes) {
   TempDir dir;
   SettingsFiles store(dir / "Airfoldex.INI");
   store.WriteSetting("Schedule", "Source3", "/in");
@@ -64,6 +64,8 @@ TEST(StoredRules, ScheduleRowsKeepWhatTheDialogDoesNotEdit) {
   row.Days = 2;
   row.Repeat = 1;
   row.Interval = "15";
+  row.Source = "/in";  // as loaded: the row's own folders go back as they were, a new one is stored
+  row.Dest = "/out";
   SaveScheduleRow(store, 3, row);
   SaveScheduleEnabled(store, 1);
   SaveXferDelay(store, 45);
@@ -75,6 +77,8 @@ TEST(StoredRules, ScheduleRowsKeepWhatTheDialogDoesNotEdit) {
   EXPECT_EQ(s.Rows[3].Repeat, 1);
   EXPECT_EQ(s.Rows[3].Interval, "15");
   EXPECT_EQ(s.Rows[3].Source, "/in");
+  EXPECT_EQ(s.Rows[3].Dest, "/out");
+  EXPECT_EQ(s.Rows[3].Log, "");
   EXPECT_EQ(s.Enabled, 1);
   EXPECT_EQ(s.XferDelay, 45);
   EXPECT_EQ(s.Rows[0].Time, "00:00");

@@ -45,5 +45,48 @@ TEST(Schedule, ARowStartsOnceInEachMinuteItNames) {
   EXPECT_EQ(DueScheduleRow(s, monday, fresh), std::nullopt);
 }
 
+TEST(Schedule, TimesAreHoursAndMinutesOfOneDay) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"09:05", "09:05"}, {"9:05", "09:05"},  {"0:00", "00:00"},  {"23:59", "23:59"},   {"24:00", nullptr},
+      {"25:99", nullptr}, {"12:60", nullptr}, {"12:5", nullptr},  {"123:00", nullptr},  {"", nullptr},
+      {"ab:cd", nullptr}, {"-1:00", nullptr}, {" 9:05", nullptr}, {"09:05pm", nullptr},
+  };
+  for (const auto& [typed, stored] : cases) {
+    const auto normal = NormalizeScheduleTime(typed);
+    EXPECT_EQ(normal.has_value(), stored != nullptr) << typed;
+    if (normal && stored) {
+      EXPECT_EQ(*normal, stored) << typed;
+    }
+  }
+}
+
+// The next start of a row as the clock will make it: the same rules as the ticks, a week ahead.
+TEST(Schedule, EachActiveRowKnowsItsNextStart) {
+  const ScheduleMinute saturday{2026, 12, 12, 7, 30};  // Saturday 12 December, 07:30
+  struct Case {
+    ScheduleRow row;
+    const char* next;  // nullptr: never
+  } cases[] = {
+      {{1, "08:00", 1, 0, "0", "", "", ""}, "today 08:00"},
+      {{1, "07:30", 1, 0, "0", "", "", ""}, "tomorrow 07:30"},  // this minute is under way
+      {{1, "06:00", 2, 0, "0", "", "", ""}, "Mon 14 Dec 06:00"},
+      {{1, "06:00", 9, 0, "0", "", "", ""}, "Sat 19 Dec 06:00"},  // Saturdays: next week
+      {{1, "9:05", 1, 0, "0", "", "", ""}, nullptr},              // the clock never matches it
+      {{0, "08:00", 1, 0, "0", "", "", ""}, nullptr},
+      {{1, "08:00", 0, 0, "0", "", "", ""}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto next = NextScheduledStart(c.row, saturday);
+    EXPECT_EQ(next.has_value(), c.next != nullptr) << c.row.Time << " " << c.row.Days;
+    if (next && c.next) {
+      EXPECT_EQ(NextStartText(*next, saturday), c.next);
+    }
+  }
+  // Across the end of a year.
+  const auto next = NextScheduledStart({1, "00:10", 1, 0, "0", "", "", ""}, {2026, 12, 31, 23, 0});
+  ASSERT_TRUE(next);
+  EXPECT_EQ(*next, (ScheduleMinute{2027, 1, 1, 0, 10}));
+}
+
 }  // namespace
 }  // namespace airfoldex
