@@ -949,7 +949,7 @@ void MainWindow::OnToggleLevel() {
 }
 
 void MainWindow::OnSchedule() {
-  if (!schedule_) schedule_ = new ScheduleDialog(options_.Schedule, env_.store, env_.prompts, this);
+  if (!schedule_) schedule_ = new ScheduleDialog(options_.Schedule, env_.store, env_.prompts, env_.clock, this);
   schedule_->show();
   schedule_->raise();
   schedule_->activateWindow();

@@ -9,6 +9,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QToolButton>
 
 #include "gui/csv_rules_dialog.h"
 #include "gui/database_dialog.h"
@@ -211,13 +212,21 @@ void DialogsTest::scheduleStoresTheSwitchAtOnceAndTheRowsOnSave() {
   WindowBench b(std::string(""));
   airfoldex::test::WriteFileBytes(b.ini, "[Schedule]\r\nUse0=1\r\nTime0=06:00\r\nDays0=2\r\nSource0=/in\r\n");
   ScheduleSettings schedule = LoadScheduleSettings(*b.store);
-  ScheduleDialog d(schedule, *b.store, b.prompts);
+  ScheduleDialog d(schedule, *b.store, b.prompts, b.clock);
   d.show();
   QVERIFY(In<QCheckBox>(d, "chkUse0")->isChecked());
   QCOMPARE(In<QComboBox>(d, "cboDays0")->currentText(), QString("Daily (M-F)"));
+  // Each active row shows its next start (the clock says Friday 11 December, 15:04); while the
+  // schedule is off, that it is off. What the clock does not use says so.
+  QCOMPARE(In<QLabel>(d, "lblNext0")->text(), QString("schedule off"));
+  QCOMPARE(In<QLabel>(d, "lblNext1")->text(), QString());
+  QVERIFY(In<QCheckBox>(d, "chkRepeat0")->toolTip().contains("the schedule clock does not use it"));
+  QVERIFY(In<QLineEdit>(d, "txtDelay")->toolTip().contains("the schedule clock does not use it"));
+  QVERIFY(In<QToolButton>(d, "cmdFolders0")->toolTip().contains("Source: /in"));
 
   In<QCheckBox>(d, "chkEnabled")->click();
   QCOMPARE(b.Stored("Enabled", "Schedule"), std::string("1"));
+  QCOMPARE(In<QLabel>(d, "lblNext0")->text(), QString("Mon 14 Dec 06:00"));
   for (const auto& [typed, kept] : {std::pair{"5", "30"}, std::pair{"150", "150"}, std::pair{"999", "999"}}) {
     auto* delay = In<QLineEdit>(d, "txtDelay");
     Type(delay, typed);
@@ -242,6 +251,28 @@ void DialogsTest::scheduleStoresTheSwitchAtOnceAndTheRowsOnSave() {
 
   d.show();
   In<QCheckBox>(d, "chkUse7")->click();
+  // A time is hours and minutes of a day: "9:05" becomes "09:05"; "25:99" is refused at Ok/Save,
+  // which then stores nothing.
+  Type(In<QLineEdit>(d, "txtTime7"), "9:05");
+  Q_EMIT In<QLineEdit>(d, "txtTime7")->editingFinished();  // the box loses the focus
+  QCOMPARE(In<QLineEdit>(d, "txtTime7")->text(), QString("09:05"));
+  In<QComboBox>(d, "cboDays7")->setCurrentIndex(1);
+  QCOMPARE(In<QLabel>(d, "lblNext7")->text(), QString("tomorrow 09:05"));
+  Type(In<QLineEdit>(d, "txtTime3"), "25:99");
+  In<QPushButton>(d, "cmdOk")->click();
+  QVERIFY(b.prompts.messages.back().text.endsWith("row 4: \"25:99\""));
+  QVERIFY(d.isVisible());
+  QVERIFY(b.Stored("Use7", "Schedule") != "1");
+  Type(In<QLineEdit>(d, "txtTime3"), "00:00");
+  // A row's own folders: shown behind its button, edited there, stored with the row.
+  b.prompts.onModal = [](QDialog& dialog) {
+    auto* dest = dialog.findChild<QLineEdit*>("txtRowDest");
+    if (!dest || dialog.findChild<QLineEdit*>("txtRowSource")->text() != "/in") return int(QDialog::Rejected);
+    dest->setText("/out");
+    return int(QDialog::Accepted);
+  };
+  In<QToolButton>(d, "cmdFolders0")->click();
+  QVERIFY(In<QToolButton>(d, "cmdFolders0")->toolTip().contains("Destination: /out"));
   Type(In<QLineEdit>(d, "txtTime7"), "23:15");
   In<QComboBox>(d, "cboDays7")->setCurrentIndex(10);
   Type(In<QLineEdit>(d, "txtInterval7"), "15 min");
@@ -250,7 +281,8 @@ void DialogsTest::scheduleStoresTheSwitchAtOnceAndTheRowsOnSave() {
   QCOMPARE(b.Stored("Time7", "Schedule"), std::string("23:15"));
   QCOMPARE(b.Stored("Days7", "Schedule"), std::string("10"));
   QCOMPARE(b.Stored("Interval7", "Schedule"), std::string("15"));
-  QCOMPARE(b.Stored("Source0", "Schedule"), std::string("/in"));  // not the dialog's to change
+  QCOMPARE(b.Stored("Source0", "Schedule"), std::string("/in"));
+  QCOMPARE(b.Stored("Dest0", "Schedule"), std::string("/out"));
   QCOMPARE(schedule.Rows[7].Time, std::string("23:15"));
 }
 

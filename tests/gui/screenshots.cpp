@@ -174,7 +174,9 @@ int main(int argc, char** argv) {
     schedule.Rows[0].Use = 1;
     schedule.Rows[0].Time = "06:00";
     schedule.Rows[0].Days = 2;
-    gui::ScheduleDialog d(schedule, store, prompts, &window);
+    schedule.Rows[1] = {1, "22:30", 9, 0, "0", "/srv/imports/weekend", "/srv/playout/weekend", ""};
+    schedule.Enabled = 1;
+    gui::ScheduleDialog d(schedule, store, prompts, clock, &window);
     SaveDialog(d, QStringLiteral("dialog-auto-schedule"));
   }
   {
