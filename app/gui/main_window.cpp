@@ -6,16 +6,21 @@
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QBrush>
+#include <QtGui/QClipboard>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QColor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
@@ -33,6 +38,7 @@
 #include "gui/schedule_dialog.h"
 #include "model/ascii_text.h"
 #include "model/paths.h"
+#include "model/platform.h"
 #include "model/time_text.h"
 #include "model/version.h"
 #include "ticwell/ticwell_widget.h"
@@ -76,43 +82,32 @@ MessageAnswer CautiousAnswer(MessageButtons buttons) {
 // Where the window's size and place are kept between runs (Qt's own encoding, in base64).
 constexpr std::string_view kWindowSection = "Window";
 constexpr std::string_view kGeometryKey = "Geometry";
+// The file table's columns: their widths, then the column sorted by and its order
+// ("40,160,...;1;0"). Short, as a settings value must be.
+constexpr std::string_view kFileColumnsKey = "FileColumns";
 
-// Where a line of the file list keeps the place of its file's report.
-constexpr int kReportRole = Qt::UserRole;
+QString ColumnsText(const QHeaderView* header) {
+  QStringList widths;
+  for (int c = 0; c < header->count(); ++c) widths << QString::number(header->sectionSize(c));
+  return widths.join(QLatin1Char(',')) + QStringLiteral(";%1;%2")
+                                             .arg(header->sortIndicatorSection())
+                                             .arg(header->sortIndicatorOrder() == Qt::AscendingOrder ? 0 : 1);
+}
 
-// A line of the file list, sorted as a person reads its column: numbers by their value, letters
-// without regard to case; equal lines keep the order their files ended in.
-class FileItem final : public QTreeWidgetItem {
- public:
-  using QTreeWidgetItem::QTreeWidgetItem;
-
-  bool operator<(const QTreeWidgetItem& other) const override {
-    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-    const std::string a = S(text(column)), b = S(other.text(column));
-    if (NaturalLess(a, b)) return true;
-    if (NaturalLess(b, a)) return false;
-    return data(0, kReportRole).toInt() < other.data(0, kReportRole).toInt();
+void RestoreColumns(QHeaderView* header, const QString& text) {
+  const QStringList parts = text.split(QLatin1Char(';'));
+  const QStringList widths = parts.value(0).split(QLatin1Char(','), Qt::SkipEmptyParts);
+  if (widths.size() != header->count()) return;  // another version's columns: the defaults stay
+  for (int c = 0; c < header->count(); ++c) {
+    const int width = widths[c].toInt();
+    if (width >= 8 && width <= 4000) header->resizeSection(c, width);
   }
-};
-
-// The colours of a line: light tints under dark text, so they read the same on any light theme
-// (and the text stays dark where a theme's own text is light).
-struct Tint {
-  QColor background, text;
-};
-Tint TintOf(LineTone tone, bool preview) {
-  switch (tone) {
-    case LineTone::Good:
-      return {QColor(0xdc, 0xf2, 0xe0), QColor(0x14, 0x53, 0x2d)};
-    case LineTone::Warned:
-      return {QColor(0xff, 0xec, 0xb3), QColor(0x4a, 0x36, 0x00)};
-    case LineTone::Failed:
-      return {QColor(0xfa, 0xd2, 0xd2), QColor(0x7a, 0x10, 0x10)};
-    case LineTone::Plain:
-      break;
+  bool ok = false;
+  const int column = parts.value(1).toInt(&ok);
+  if (ok && column >= 0 && column < header->count()) {
+    header->setSortIndicator(column,
+                             parts.value(2) == QLatin1String("1") ? Qt::DescendingOrder : Qt::AscendingOrder);
   }
-  if (preview) return {QColor(0xe1, 0xea, 0xfa), QColor(0x1d, 0x3f, 0x73)};
-  return {};
 }
 
 }  // namespace
@@ -123,6 +118,8 @@ MainWindow::MainWindow(WindowEnvironment env, QWidget* parent) : QMainWindow(par
   BuildFrames();
   ConnectHandlers();
   LoadOptions();
+  // The table's columns as the person left them.
+  RestoreColumns(lstFiles_->header(), Q(env_.store.ReadSetting(kWindowSection, kFileColumnsKey, "")));
   StartScheduleClock();
   // A scripted run presses Convert as the last step of start-up.
   if (env_.unattended) QTimer::singleShot(0, this, &MainWindow::ClickConvert);
@@ -203,7 +200,15 @@ void MainWindow::ConnectHandlers() {
   connect(cmdSchedule_, &QPushButton::clicked, this, &MainWindow::OnSchedule);
   connect(cmdPreview_, &QPushButton::clicked, this, &MainWindow::ClickPreview);
   connect(cmdProcess_, &QPushButton::clicked, this, &MainWindow::ClickConvert);
-  connect(lstFiles_, &QTreeWidget::itemDoubleClicked, this, &MainWindow::OnFileDetails);
+  connect(lstFiles_, &QTreeView::doubleClicked, this, &MainWindow::OnFileDetails);
+  connect(cboFilter_, &QComboBox::activated, this, &MainWindow::OnFilterChosen);
+  connect(cmdOpenDest_, &QPushButton::clicked, this, &MainWindow::OnOpenDestination);
+  connect(cmdOpenFailed_, &QPushButton::clicked, this, &MainWindow::OnOpenFailedFolder);
+  connect(mnuOpenDest_, &QAction::triggered, this, &MainWindow::OnOpenDestination);
+  connect(mnuOpenFailed_, &QAction::triggered, this, &MainWindow::OnOpenFailedFolder);
+  connect(cmdCopy_, &QPushButton::clicked, this, &MainWindow::OnCopyRows);
+  auto* copy = new QShortcut(QKeySequence::Copy, lstFiles_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(copy, &QShortcut::activated, this, &MainWindow::OnCopyRows);
 }
 
 // Start-up, in its order: the format lists, the schedule, the folders, the level, the log, the
@@ -317,8 +322,7 @@ void MainWindow::StartJob(bool preview) {
   if (txtLog_->text() != Q(options_.Job.LogPath)) OnLogEdited();
   mnuClear_->setEnabled(false);  // the job holds the log open
   cmdPreview_->setEnabled(false);
-  lstFiles_->clear();
-  reports_.clear();
+  files_->Clear();
   fileBoxesSilenced_ = false;
   // The last job's status and bars go at once: what the window shows from here is this job's.
   SetStatusText("");
@@ -418,6 +422,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (schedule_) schedule_->close();
   if (!env_.unattended) {
     env_.store.WriteSetting(kWindowSection, kGeometryKey, saveGeometry().toBase64().toStdString());
+    env_.store.WriteSetting(kWindowSection, kFileColumnsKey, S(ColumnsText(lstFiles_->header())));
   }
   event->accept();
 }
@@ -510,55 +515,70 @@ void MainWindow::FileFinished(const FileReport& report) {
   filesDone_ = report.index;
   fileFraction_ = 0;
   ShowRemaining();
-  const FileLine line = DescribeFile(report);
-  const WrittenRecord& r = report.record;
-  QStringList texts(kColumns);
-  texts[kColIndex] = QString::number(report.index);
-  texts[kColFile] = Q(report.name);
-  texts[kColResult] = Q(line.result);
-  texts[kColDetails] = Q(line.details);
-  texts[kColWarnings] = Q(line.warnings);
-  texts[kColCut] = Q(r.cut);
-  texts[kColTitle] = Q(r.title);
-  texts[kColArtist] = Q(r.artist);
-  texts[kColIntro] = Q(r.intro);
-  texts[kColSegue] = Q(r.segue);
-  texts[kColLength] = Q(r.length);
-  texts[kColEnding] = Q(r.ending);
-  texts[kColStart] = Q(r.startDate);
-  texts[kColEnd] = Q(r.endDate);
-  auto* item = new FileItem(texts);
-  item->setData(kColIndex, kReportRole, static_cast<int>(reports_.size()));
-  item->setTextAlignment(kColIndex, Qt::AlignRight | Qt::AlignVCenter);
-  // The whole text where a column is too narrow for it, one warning a line.
-  for (int c = kColFile; c < kColumns; ++c) item->setToolTip(c, texts[c]);
-  item->setToolTip(kColResult, Q(line.result) + QStringLiteral("\nDouble-click for all this file carries."));
-  QStringList warnings;
-  for (const auto& w : report.warnings) warnings << Q(w);
-  item->setToolTip(kColWarnings, warnings.join(QLatin1Char('\n')));
-
-  const Tint tint = TintOf(line.tone, report.preview);
-  if (tint.background.isValid()) {
-    // A failure or a warning marks the whole line; a plain result only its own cell.
-    const bool wholeLine = line.tone == LineTone::Failed || line.tone == LineTone::Warned;
-    for (int c = wholeLine ? 0 : kColResult; c < (wholeLine ? kColumns : kColResult + 1); ++c) {
-      item->setBackground(c, tint.background);
-      item->setForeground(c, tint.text);
-    }
-  }
   FileReport kept = report;
-  kept.diagnostics = nullptr;  // they belong to the job's file
-  reports_.push_back(std::move(kept));
-  lstFiles_->addTopLevelItem(item);
-  lstFiles_->scrollToItem(item);
+  // The notes of the readers belong to the job's file: the row keeps a copy for its details.
+  if (kept.diagnostics && kept.notes.empty()) kept.notes = *kept.diagnostics;
+  kept.diagnostics = nullptr;
+  files_->Add(std::move(kept));
+  // The newest row in sight, unless the person scrolled up to look at an earlier one.
+  if (lstFiles_->verticalScrollBar()->value() >= lstFiles_->verticalScrollBar()->maximum() - 1) {
+    lstFiles_->scrollToBottom();
+  }
 }
 
-void MainWindow::OnFileDetails(QTreeWidgetItem* item) {
-  if (!item) return;
-  const int at = item->data(kColIndex, kReportRole).toInt();
-  if (at < 0 || static_cast<std::size_t>(at) >= reports_.size()) return;
-  RecordDialog dialog(reports_[static_cast<std::size_t>(at)], this);
+void MainWindow::OnFileDetails(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  const QModelIndex row = shownFiles_->mapToSource(index);
+  if (!row.isValid() || row.row() >= files_->rowCount()) return;
+  RecordDialog dialog(files_->Report(row.row()), this);
   env_.prompts.Modal(dialog);
+}
+
+void MainWindow::OnOpenDestination() {
+  const std::string folder(TrimBlanks(options_.Job.DestinationFolder));
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(UserPath(folder), ec)) {
+    ShowMessage("Airfoldex",
+                "The destination folder does not exist yet: " + (folder.empty() ? "(none given)" : folder),
+                MessageIcon::Exclamation, MessageButtons::Ok);
+    return;
+  }
+  env_.prompts.OpenUrl(QUrl::fromLocalFile(Q(PathUtf8(UserPath(folder)))));
+}
+
+void MainWindow::OnOpenFailedFolder() {
+  const std::string source(TrimBlanks(options_.Job.SourceFolder));
+  const fs::path failed = UserPath(source) / "FAILED";
+  std::error_code ec;
+  if (source.empty() || !fs::is_directory(failed, ec)) {
+    ShowMessage(
+        "Airfoldex",
+        "The source folder has no FAILED folder: no file of it has failed (the FAILED folder holds copies "
+        "of the files that did).",
+        MessageIcon::Information, MessageButtons::Ok);
+    return;
+  }
+  env_.prompts.OpenUrl(QUrl::fromLocalFile(Q(PathUtf8(failed))));
+}
+
+void MainWindow::OnCopyRows() {
+  // The selected rows in the order the table shows them; all rows shown when none is selected.
+  QList<int> rows;
+  for (const QModelIndex& i : lstFiles_->selectionModel()->selectedRows()) rows << i.row();
+  if (rows.isEmpty()) {
+    for (int r = 0; r < shownFiles_->rowCount(); ++r) rows << r;
+  }
+  std::sort(rows.begin(), rows.end());
+  QStringList lines{files_->HeaderText()};
+  for (const int r : rows) lines << files_->RowText(shownFiles_->mapToSource(shownFiles_->index(r, 0)).row());
+  QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+  SetStatusText(std::to_string(rows.size()) + (rows.size() == 1 ? " row" : " rows") + " copied.");
+}
+
+void MainWindow::OnFilterChosen(int choice) {
+  shownFiles_->SetFilter(choice == 1   ? FileFilter::Failures
+                         : choice == 2 ? FileFilter::Warnings
+                                       : FileFilter::All);
 }
 
 void MainWindow::ShowLogPath(std::string_view path) {
@@ -949,7 +969,8 @@ void MainWindow::OnToggleLevel() {
 }
 
 void MainWindow::OnSchedule() {
-  if (!schedule_) schedule_ = new ScheduleDialog(options_.Schedule, env_.store, env_.prompts, env_.clock, this);
+  if (!schedule_)
+    schedule_ = new ScheduleDialog(options_.Schedule, env_.store, env_.prompts, env_.clock, this);
   schedule_->show();
   schedule_->raise();
   schedule_->activateWindow();

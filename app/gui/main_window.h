@@ -18,6 +18,7 @@
 
 #include "engine/program_options.h"
 #include "engine/user_interface.h"
+#include "gui/file_table.h"
 #include "gui/window_rules.h"
 #include "scheduler/schedule.h"
 
@@ -29,8 +30,8 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 
 namespace ticwell {
 class TicwellWidget;
@@ -108,25 +109,6 @@ class MainWindow final : public QMainWindow, public UserInterface {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // The columns of the file list.
-  enum FileColumn {
-    kColIndex,
-    kColFile,
-    kColResult,
-    kColDetails,
-    kColWarnings,
-    kColCut,
-    kColTitle,
-    kColArtist,
-    kColIntro,
-    kColSegue,
-    kColLength,
-    kColEnding,
-    kColStart,
-    kColEnd,
-    kColumns
-  };
-
   // ---- building ---------------------------------------------------------------------------------
   void BuildMenus();
   void BuildFrames();
@@ -175,7 +157,12 @@ class MainWindow final : public QMainWindow, public UserInterface {
   void OnAbout();
   void OnHelpManual();
   void OnJobFinished();
-  void OnFileDetails(QTreeWidgetItem* item);
+  void OnFileDetails(const QModelIndex& index);
+  // Around the table: the folders written into, the rows as text.
+  void OnOpenDestination();
+  void OnOpenFailedFolder();
+  void OnCopyRows();
+  void OnFilterChosen(int choice);
 
   // ---- helpers -----------------------------------------------------------------------------------
   void Store(std::string_view key, std::string_view value);
@@ -211,8 +198,7 @@ class MainWindow final : public QMainWindow, public UserInterface {
     std::string source, destination, log;
   };
   std::optional<HeldFolders> heldFolders_;
-  std::vector<FileReport> reports_;  // the files of the last run, in the order they ended
-  bool fileBoxesSilenced_ = false;   // "Don't show again during this job" was ticked
+  bool fileBoxesSilenced_ = false;  // "Don't show again during this job" was ticked
   // How far the running job is, for the line beside the bars.
   QElapsedTimer jobClock_;
   int filesDone_ = 0;
@@ -280,7 +266,15 @@ class MainWindow final : public QMainWindow, public UserInterface {
   QLabel* lblOf_ = nullptr;
   QLabel* lblCount_ = nullptr;
   QLabel* lblRemaining_ = nullptr;  // "3 of 6 files, 0:23 left"
-  QTreeWidget* lstFiles_ = nullptr;
+  QTreeView* lstFiles_ = nullptr;
+  FileTableModel* files_ = nullptr;  // the files of the last run, in the order they ended
+  FileTableProxy* shownFiles_ = nullptr;
+  QComboBox* cboFilter_ = nullptr;
+  QPushButton* cmdOpenDest_ = nullptr;
+  QPushButton* cmdOpenFailed_ = nullptr;
+  QPushButton* cmdCopy_ = nullptr;
+  QAction* mnuOpenDest_ = nullptr;
+  QAction* mnuOpenFailed_ = nullptr;
   ticwell::TicwellWidget* timer1_ = nullptr;
 };
 

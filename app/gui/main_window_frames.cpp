@@ -15,7 +15,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 
@@ -84,6 +84,9 @@ void MainWindow::BuildMenus() {
   mnuFailures_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
   mnuFailures_->setCheckable(true);
   mnuVolume_ = Named(mnuFile->addAction(QStringLiteral("&Level")), "mnuVolume");
+  mnuFile->addSeparator();
+  mnuOpenDest_ = Named(mnuFile->addAction(QStringLiteral("Open &Destination Folder")), "mnuOpenDest");
+  mnuOpenFailed_ = Named(mnuFile->addAction(QStringLiteral("Open &FAILED Folder")), "mnuOpenFailed");
   mnuFile->addSeparator();
   mnuExit_ = Named(mnuFile->addAction(QStringLiteral("&Exit")), "mnuExit");
   mnuExit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -343,36 +346,54 @@ QWidget* MainWindow::BuildRunPanel() {
   }
 
   // What became of each file of the run, as it ends (or, after a preview, what it would become).
-  lstFiles_ = Named(new QTreeWidget(panel), "lstFiles", "What became of each file of the last run.");
-  lstFiles_->setHeaderLabels({QStringLiteral("#"), QStringLiteral("File"), QStringLiteral("Result"),
-                              QStringLiteral("Written as / why it failed"), QStringLiteral("Warnings"),
-                              QStringLiteral("Cut"), QStringLiteral("Title"), QStringLiteral("Artist"),
-                              QStringLiteral("Intro"), QStringLiteral("Segue"), QStringLiteral("Length"),
-                              QStringLiteral("Ending"), QStringLiteral("Start Date"),
-                              QStringLiteral("End Date")});
-  for (int c = 0; c < kColumns; ++c) {
-    lstFiles_->headerItem()->setToolTip(
-        c, QStringLiteral("Click a column's title to sort the list by it. Double-click a file for all it "
-                          "carries."));
-  }
+  files_ = new FileTableModel(this);
+  shownFiles_ = new FileTableProxy(this);
+  shownFiles_->setSourceModel(files_);
+  lstFiles_ = Named(new QTreeView(panel), "lstFiles",
+                    "What became of each file of the last run. Double-click a file for all it carries.");
+  lstFiles_->setModel(shownFiles_);
   lstFiles_->setRootIsDecorated(false);
   lstFiles_->setUniformRowHeights(true);
   lstFiles_->setAlternatingRowColors(true);
   lstFiles_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lstFiles_->setSelectionBehavior(QAbstractItemView::SelectRows);
   lstFiles_->setMinimumHeight(lstFiles_->fontMetrics().height() * 5);
   {
     const int em = lstFiles_->fontMetrics().averageCharWidth();
     // Room for the values, and never less than the column's title with the sort arrow beside it.
-    const int widths[kColumns] = {6, 24, 17, 24, 26, 12, 22, 18, 6, 6, 7, 7, 11, 11};
+    const int widths[kFileColumns] = {6, 24, 17, 24, 26, 12, 22, 18, 6, 6, 7, 7, 11, 11};
     const QFontMetrics titles = lstFiles_->header()->fontMetrics();
-    for (int c = 0; c < kColumns; ++c) {
-      const int title = titles.horizontalAdvance(lstFiles_->headerItem()->text(c)) + em * 5;
+    for (int c = 0; c < kFileColumns; ++c) {
+      const int title =
+          titles.horizontalAdvance(files_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
+          em * 5;
       lstFiles_->setColumnWidth(c, std::max(em * widths[c], title));
     }
   }
   // Sorted by a click on a column's title; it starts in the order the files ended.
   lstFiles_->setSortingEnabled(true);
   lstFiles_->sortByColumn(kColIndex, Qt::AscendingOrder);
+
+  // Around the table: which files it shows, the folders written into, the rows as text.
+  auto* lblFilter = new QLabel(QStringLiteral("S&how:"), panel);
+  cboFilter_ = Named(new QComboBox(panel), "cboFilter", "Which files of the last run the table shows.");
+  cboFilter_->addItems({QStringLiteral("All files"), QStringLiteral("Failures"), QStringLiteral("Warnings")});
+  lblFilter->setBuddy(cboFilter_);
+  cmdOpenDest_ = Named(new QPushButton(QStringLiteral("Open &Destination"), panel), "cmdOpenDest",
+                       "Open the destination folder in the desktop's file manager.");
+  cmdOpenFailed_ =
+      Named(new QPushButton(QStringLiteral("Open &FAILED Folder"), panel), "cmdOpenFailed",
+            "Open the FAILED folder of the source folder, where copies of the files that failed are.");
+  cmdCopy_ = Named(new QPushButton(QStringLiteral("Cop&y Rows"), panel), "cmdCopy",
+                   "Copy the selected rows (all rows shown, when none is selected) as text, one line a file, "
+                   "the cells separated by tabs (Ctrl+C in the table).");
+  auto* tableBar = new QHBoxLayout;
+  tableBar->addWidget(lblFilter);
+  tableBar->addWidget(cboFilter_);
+  tableBar->addStretch(1);
+  tableBar->addWidget(cmdOpenDest_);
+  tableBar->addWidget(cmdOpenFailed_);
+  tableBar->addWidget(cmdCopy_);
 
   auto* hint = new QLabel(
       QStringLiteral("Hover over buttons, controls, fields, and section titles for help tips!"), panel);
@@ -421,6 +442,7 @@ QWidget* MainWindow::BuildRunPanel() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(actions);
   layout->addLayout(grid);
+  layout->addLayout(tableBar);
   layout->addWidget(lstFiles_, 1);
   layout->addWidget(hint);
   return panel;

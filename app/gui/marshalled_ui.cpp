@@ -54,7 +54,9 @@ void MarshalledUi::YieldToUi() {
 
 void MarshalledUi::FileFinished(const FileReport& report) {
   FileReport copy = report;
-  copy.diagnostics = nullptr;  // they belong to the job's file, which is gone by the time this arrives
+  // The diagnostics belong to the job's file, which is gone by the time this arrives: a copy goes.
+  if (report.diagnostics) copy.notes = *report.diagnostics;
+  copy.diagnostics = nullptr;
   Post([ui = &window_, copy] { ui->FileFinished(copy); });
 }
 

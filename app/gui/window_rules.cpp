@@ -200,6 +200,17 @@ std::string RecordText(const FileReport& report) {
     if (!r.sourceChunks.empty()) field("Source", ChunkList(r.sourceChunks));
     if (!r.destinationChunks.empty()) field("Destination", ChunkList(r.destinationChunks));
   }
+  // What the readers and steps skipped or repaired, as the file's notes say it.
+  const Diagnostics& notes =
+      !report.notes.empty() || !report.diagnostics ? report.notes : *report.diagnostics;
+  if (!notes.empty()) {
+    out += "\nNotes of the readers:\n";
+    for (const auto& d : notes) {
+      std::string where;
+      if (!d.chunk.empty()) where = " (" + d.chunk + " at " + std::to_string(d.offset) + ")";
+      out += "  - " + d.code + where + ": " + d.text + "\n";
+    }
+  }
   return out;
 }
 

@@ -45,6 +45,7 @@ struct FileReport {
   bool verified = false;                     // read back and found as meant
   WrittenRecord record;                      // for a passed file (and a failed one as far as it got)
   const Diagnostics* diagnostics = nullptr;  // what the readers and steps skipped or repaired
+  Diagnostics notes;  // a copy of them, for a host that keeps the report after the file is done
 };
 
 class UserInterface {

@@ -6,6 +6,8 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -15,7 +17,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeView>
 #include <map>
 #include <tuple>
 
@@ -63,6 +65,18 @@ void Act(MainWindow& w, QObject* control, const QString& action) {
     QTest::keyClicks(edit, action.mid(5));
     QTest::keyClick(edit, Qt::Key_Return);
   }
+}
+
+// The text of a cell of the file table as the window shows it (sorted and filtered).
+QString Cell(QTreeView* table, int row, int column) {
+  return table->model()->index(row, column).data().toString();
+}
+// The first row shown whose cell in `column` reads `text`; -1 when none does.
+int RowOf(QTreeView* table, const QString& text, int column) {
+  for (int r = 0; r < table->model()->rowCount(); ++r) {
+    if (Cell(table, r, column) == text) return r;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -456,15 +470,29 @@ void MainWindowTest::aJobRunsOffTheWindowThreadAndAsksThroughIt() {
   }
   QVERIFY2(b.Find<QLabel>("lblRemaining")->text().startsWith("6 of 6 files in 0:"),
            qPrintable(b.Find<QLabel>("lblRemaining")->text()));
-  auto* list = b.Find<QTreeWidget>("lstFiles");
-  QCOMPARE(list->topLevelItemCount(), 6);
-  QCOMPARE(list->topLevelItem(3)->text(1), QString("KILL0007.wav"));
-  QCOMPARE(list->topLevelItem(3)->text(2), QString("FAILED"));
+  auto* list = b.Find<QTreeView>("lstFiles");
+  QCOMPARE(list->model()->rowCount(), 6);
+  QCOMPARE(Cell(list, 3, 1), QString("KILL0007.wav"));
+  QCOMPARE(Cell(list, 3, 2), QString("FAILED"));
   QCOMPARE(b.Stored("FormatFrom"), std::string("6"));
   QCOMPARE(w.ExitStatus(), 1);
   const std::string log = ReadFileBytes(b.dir / "run.log");
   QVERIFY(log.find("SUCCESS,MUS1001.wav") != std::string::npos);
   QVERIFY(log.find("FAILED,KILL0007.wav") != std::string::npos);
+  // The destination and the FAILED folder open from the buttons beside the table (and the menu).
+  b.Find<QPushButton>("cmdOpenDest")->click();
+  QCOMPARE(b.prompts.opened.back(), QUrl::fromLocalFile(QString::fromStdString((b.dir / "new").string())));
+  w.findChild<QAction*>("mnuOpenFailed")->trigger();
+  QCOMPARE(b.prompts.opened.back(),
+           QUrl::fromLocalFile(QString::fromStdString((b.dir / "lib" / "FAILED").string())));
+  // The details of a failed file carry the notes of its readers.
+  QString shown;
+  b.prompts.onModal = [&](QDialog& d) {
+    if (auto* text = d.findChild<QPlainTextEdit*>("txtRecord")) shown = text->toPlainText();
+    return QDialog::Accepted;
+  };
+  Q_EMIT list->doubleClicked(list->model()->index(3, 0));
+  QVERIFY2(shown.contains("Notes of the readers:\n  - "), qPrintable(shown));
 }
 
 // The window and airfoldex-cli run the same engine: over the same folder, with the same settings and
@@ -609,8 +637,8 @@ void MainWindowTest::aFilesBoxNamesItAndCanBeSilencedForTheJob() {
   run();  // the first box is ticked: the second file's box is not shown, its line still says why
   QCOMPARE(b.prompts.MessageTexts().count("Can't identify WAV file."), 1);
   QVERIFY(b.prompts.MessageTexts().last().startsWith("Job Completed! Files Passed: 5 Failures: 2"));
-  auto* list = b.Find<QTreeWidget>("lstFiles");
-  QVERIFY(list->topLevelItem(4)->text(3).startsWith("Can't identify WAV file. (the file does not start"));
+  auto* list = b.Find<QTreeView>("lstFiles");
+  QVERIFY(Cell(list, 4, 3).startsWith("Can't identify WAV file. (the file does not start"));
   run();  // a new job shows its boxes again
   QCOMPARE(b.prompts.fileDetails.size(), 1);
 }
@@ -717,7 +745,7 @@ void MainWindowTest::aPreviewWritesNothingAndListsWhatEachFileWouldBecome() {
 
   auto* preview = b.Find<QPushButton>("cmdPreview");
   auto* convert = b.Find<QPushButton>("cmdProcess");
-  auto* list = b.Find<QTreeWidget>("lstFiles");
+  auto* list = b.Find<QTreeView>("lstFiles");
   QStringList seen;
   QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, [&] {
     seen << QString("%1 %2").arg(convert->text(), preview->isEnabled() ? "preview enabled" : "preview waits");
@@ -738,18 +766,17 @@ void MainWindowTest::aPreviewWritesNothingAndListsWhatEachFileWouldBecome() {
   QCOMPARE(b.Find<QLineEdit>("txtLog")->text(), QString::fromStdString(PathText(dir / "run.log")));
 
   // Each file: "preview" with the names it would have, its record's values; the damaged one fails.
-  QCOMPARE(list->topLevelItemCount(), 6);
+  QCOMPARE(list->model()->rowCount(), 6);
   QStringList results;
-  for (int i = 0; i < list->topLevelItemCount(); ++i) results << list->topLevelItem(i)->text(2);
+  for (int i = 0; i < list->model()->rowCount(); ++i) results << Cell(list, i, 2);
   QCOMPARE(results, (QStringList{"preview", "preview", "preview", "FAILED", "preview", "preview"}));
-  const QTreeWidgetItem* first = list->topLevelItem(0);
-  QVERIFY2(first->text(3).startsWith("NEW0001.wav"), qPrintable(first->text(3)));
-  QCOMPARE(first->text(5), QString("NEW0001"));
-  QCOMPARE(list->topLevelItem(3)->text(1), QString("KILL0007.wav"));
-  QVERIFY(!list->topLevelItem(3)->text(3).isEmpty());  // why it failed
-  const QTreeWidgetItem* music = list->findItems("MUS1001.wav", Qt::MatchExactly, 1).value(0);
-  QVERIFY(music);
-  QVERIFY(!music->text(6).isEmpty());  // the title the cart chunk gives
+  QVERIFY2(Cell(list, 0, 3).startsWith("NEW0001.wav"), qPrintable(Cell(list, 0, 3)));
+  QCOMPARE(Cell(list, 0, 5), QString("NEW0001"));
+  QCOMPARE(Cell(list, 3, 1), QString("KILL0007.wav"));
+  QVERIFY(!Cell(list, 3, 3).isEmpty());  // why it failed
+  const int music = RowOf(list, "MUS1001.wav", 1);
+  QVERIFY(music >= 0);
+  QVERIFY(!Cell(list, music, 6).isEmpty());  // the title the cart chunk gives
 
   // A double-click shows the file's whole record in a dialog of its own.
   QString shown;
@@ -757,13 +784,13 @@ void MainWindowTest::aPreviewWritesNothingAndListsWhatEachFileWouldBecome() {
     if (auto* text = d.findChild<QPlainTextEdit*>("txtRecord")) shown = text->toPlainText();
     return QDialog::Accepted;
   };
-  list->scrollToItem(music);
-  const QPoint at = list->visualItemRect(music).center();
+  list->scrollTo(list->model()->index(music, 0));
+  const QPoint at = list->visualRect(list->model()->index(music, 1)).center();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);  // a double-click starts with a press
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
   QCOMPARE(b.prompts.modals, QStringList{"frmRecord"});
-  QVERIFY2(shown.contains("Would be written as:") && shown.contains(music->text(3)), qPrintable(shown));
-  QVERIFY2(shown.contains(music->text(6)), qPrintable(shown));
+  QVERIFY2(shown.contains("Would be written as:") && shown.contains(Cell(list, music, 3)), qPrintable(shown));
+  QVERIFY2(shown.contains(Cell(list, music, 6)), qPrintable(shown));
 }
 
 // ---- closing and scripted runs ------------------------------------------------------------------
@@ -1076,24 +1103,49 @@ void MainWindowTest::theFileListTellsEachResultAndSortsAsItReads() {
     f.result = i == 5 ? R::Failed : R::Passed;
     w.FileFinished(f);
   }
-  auto* list = b.Find<QTreeWidget>("lstFiles");
+  auto* list = b.Find<QTreeView>("lstFiles");
   QTest::qWait(20);
-  QCOMPARE(list->topLevelItem(11)->text(0), QString("12"));
+  QCOMPARE(Cell(list, 11, 0), QString("12"));
   QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {},
                     QPoint(list->header()->sectionViewportPosition(1) + 5, list->header()->height() / 2));
   QTest::qWait(20);
-  QCOMPARE(list->topLevelItem(0)->text(1), QString("CUT1.wav"));
-  QCOMPARE(list->topLevelItem(11)->text(1), QString("CUT12.wav"));
+  QCOMPARE(Cell(list, 0, 1), QString("CUT1.wav"));
+  QCOMPARE(Cell(list, 11, 1), QString("CUT12.wav"));
   // A failed line is tinted; its report opens from its line wherever the sort put it.
-  QTreeWidgetItem* failedLine = list->findItems("FAILED", Qt::MatchExactly, 2).value(0);
-  QVERIFY(failedLine && failedLine->background(0).style() != Qt::NoBrush);
+  const int failedLine = RowOf(list, "FAILED", 2);
+  QVERIFY(failedLine >= 0 && list->model()->index(failedLine, 0).data(Qt::BackgroundRole).isValid());
+  QVERIFY(!list->model()->index(failedLine, 2).data(Qt::DecorationRole).isNull());  // its icon too
   QString title;
   b.prompts.onModal = [&](QDialog& d) {
     title = d.windowTitle();
     return QDialog::Accepted;
   };
-  Q_EMIT list->itemDoubleClicked(failedLine, 0);
+  Q_EMIT list->doubleClicked(list->model()->index(failedLine, 0));
   QCOMPARE(title, QString("File Details - CUT8.wav"));
+
+  // The filter shows the failures alone, or the files with warnings (none here); Copy takes the rows
+  // shown (or those selected) as text, a title line first.
+  auto* filter = b.Find<QComboBox>("cboFilter");
+  Act(w, filter, "choose:Failures");
+  QCOMPARE(list->model()->rowCount(), 1);
+  QCOMPARE(Cell(list, 0, 1), QString("CUT8.wav"));
+  b.Find<QPushButton>("cmdCopy")->click();
+  const QStringList copied = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+  QCOMPARE(copied.size(), 2);
+  QVERIFY(copied[0].startsWith("#\tFile\tResult\t"));
+  QVERIFY(copied[1].startsWith("5\tCUT8.wav\tFAILED"));
+  Act(w, filter, "choose:Warnings");
+  QCOMPARE(list->model()->rowCount(), 0);
+  Act(w, filter, "choose:All files");
+  QCOMPARE(list->model()->rowCount(), 12);
+
+  // The columns keep their widths from one start of the program to the next.
+  list->header()->resizeSection(kColTitle, 333);
+  b.prompts.answers = {MessageAnswer::Yes};  // "Exit Airfoldex?"
+  QVERIFY(w.close());
+  QVERIFY2(b.Stored("FileColumns", "Window") != "<none>", "the columns were not stored");
+  MainWindow& again = b.Open();
+  QCOMPARE(again.findChild<QTreeView*>("lstFiles")->header()->sectionSize(kColTitle), 333);
 }
 
 // ---- menus, keyboard, layout ----------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeView>
 #include <cstdio>
 #include <filesystem>
 
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   test::WriteFileBytes(ini, "[Settings]\r\nSource=" + (dir / "library").string() +
                                 "\r\nDestination=" + (dir / "import").string() +
                                 "\r\nLog=" + (dir / "import" / "results.log").string() +
-                                "\r\nFormatFrom=6\r\nFormatTo=9\r\nErrorStops=0\r\nAutoInc=MUS0001\r\n"
+                                "\r\nFormatFrom=6\r\nFormatTo=6\r\nErrorStops=0\r\nAutoInc=MUS0001\r\n"
                                 "CSVFile=/srv/lists/rename.csv\r\n");
   SettingsFiles files(ini);
   gui::LockedStore store(files);
@@ -138,8 +138,9 @@ int main(int argc, char** argv) {
   while (window.JobRunning() && t.elapsed() < 60000) QTest::qWait(20);
   Save(window, QStringLiteral("main-window-after-a-preview"));
   // The details of one file, as a double-click on its line opens them.
-  auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lstFiles"));
-  const auto lines = list->findItems(QStringLiteral("MUS1001.wav"), Qt::MatchExactly, 1);
+  auto* list = window.findChild<QTreeView*>(QStringLiteral("lstFiles"));
+  const auto lines = list->model()->match(list->model()->index(0, 1), Qt::DisplayRole,
+                                          QStringLiteral("MUS1001.wav"), 1, Qt::MatchExactly);
   if (lines.isEmpty()) {
     std::fprintf(stderr, "the preview listed no MUS1001.wav\n");
     ++g_failures;
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
       SaveDialog(d, QStringLiteral("dialog-file-details"));
       return int(QDialog::Accepted);
     };
-    Q_EMIT list->itemDoubleClicked(lines.front(), 0);
+    Q_EMIT list->doubleClicked(lines.front());
     prompts.onModal = nullptr;
   }
 
