@@ -32,6 +32,7 @@
 #include "gui/database_dialog.h"
 #include "gui/help_window.h"
 #include "gui/job_runner.h"
+#include "gui/log_viewer.h"
 #include "gui/naming_dialog.h"
 #include "gui/prompts.h"
 #include "gui/record_dialog.h"
@@ -767,11 +768,9 @@ void MainWindow::OnViewLog() {
         MessageIcon::Information, MessageButtons::Ok);
     return;
   }
-  if (!env_.prompts.OpenUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()))) {
-    Ask(QStringLiteral("Airfoldex"),
-        QStringLiteral("No program to show text files was found. The results log is %1").arg(path),
-        MessageIcon::Exclamation, MessageButtons::Ok);
-  }
+  // The log as a table, newest job first; the desktop's text viewer is a button away in it.
+  LogViewer viewer(path, env_.prompts, this);
+  env_.prompts.Modal(viewer);
 }
 
 void MainWindow::OnClearLog() {

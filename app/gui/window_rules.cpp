@@ -306,4 +306,48 @@ std::string ProgressText(int done, int total, double fileFraction, double elapse
   return text + buf;
 }
 
+std::vector<LogJob> ParseResultsLog(std::string_view text) {
+  std::vector<LogJob> jobs;
+  bool startNew = true;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) {
+      startNew = true;
+      continue;
+    }
+    if (startNew || jobs.empty()) jobs.emplace_back();
+    startNew = false;
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      if (quoted) {
+        if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+          fields.back().push_back('"');
+          ++i;
+        } else if (c == '"') {
+          quoted = false;
+        } else {
+          fields.back().push_back(c);
+        }
+      } else if (c == '"' && fields.back().empty()) {
+        quoted = true;
+      } else if (c == ',') {
+        fields.emplace_back();
+      } else {
+        fields.back().push_back(c);
+      }
+    }
+    if (fields.front() == "FAILED") ++jobs.back().failed;
+    jobs.back().lines.push_back(std::move(fields));
+  }
+  std::reverse(jobs.begin(), jobs.end());
+  return jobs;
+}
+
 }  // namespace airfoldex::gui

@@ -77,6 +77,14 @@ bool NaturalLess(std::string_view a, std::string_view b);
 // and something is done; before that the line says only how far the job is.
 std::string ProgressText(int done, int total, double fileFraction, double elapsedSeconds);
 
+// The results log as the log viewer shows it: its jobs (a blank line starts each), newest first, each
+// with its lines as their fields (CSV, a quoted field may hold commas and doubled quotes).
+struct LogJob {
+  std::vector<std::vector<std::string>> lines;
+  int failed = 0;
+};
+std::vector<LogJob> ParseResultsLog(std::string_view text);
+
 // ---- the naming dialogs ----------------------------------------------------------------------
 
 // The fields a naming dialog offers, in field-code order; the source side has no CutID.

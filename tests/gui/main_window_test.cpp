@@ -18,6 +18,7 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeView>
+#include <QtWidgets/QTreeWidget>
 #include <map>
 #include <tuple>
 
@@ -1159,9 +1160,30 @@ void MainWindowTest::logMenuViewsAndClearsTheLog() {
   QVERIFY(b.prompts.opened.empty());
   QVERIFY(b.prompts.MessageTexts().last().startsWith("There is no results log at"));
 
-  WriteFileBytes(log, "SUCCESS,a.wav\r\n");
+  // F2 shows the log as a table, newest job first, its failures marked; the desktop's viewer is a
+  // button away.
+  WriteFileBytes(log,
+                 "\r\nSUCCESS,a.wav,a.wav,A,,,,:00,0:01,0:02,C,12/1/2026 6:00:00 AM,\r\n"
+                 "\r\nFAILED,b.wav,b.wav,b,,,,:00,0:00,0:00,,12/2/2026 6:00:00 AM,\"Can't identify WAV file. "
+                 "(x, y)\"\r\n"
+                 "SUCCESS,c.wav,c.wav,C,,,,:00,0:01,0:02,C,12/2/2026 6:00:01 AM,\r\n");
+  QStringList jobs;
+  QString why;
+  b.prompts.onModal = [&](QDialog& d) {
+    auto* tree = d.findChild<QTreeWidget*>("lstLog");
+    for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
+      jobs << tree->topLevelItem(i)->text(0) + " " + tree->topLevelItem(i)->text(1);
+    }
+    if (tree) why = tree->topLevelItem(0)->child(0)->text(12);
+    d.findChild<QPushButton*>("cmdOpenText")->click();
+    return int(QDialog::Accepted);
+  };
   w.findChild<QAction*>("mnuView")->trigger();
+  QCOMPARE(b.prompts.modals.last(), QString("frmLogViewer"));
+  QCOMPARE(jobs, (QStringList{"Job 2 2 files, 1 failed", "Job 1 1 files, 0 failed"}));
+  QCOMPARE(why, QString("Can't identify WAV file. (x, y)"));
   QCOMPARE(b.prompts.opened.back(), QUrl::fromLocalFile(QString::fromStdString(log.string())));
+  b.prompts.onModal = nullptr;
 
   b.prompts.answers = {MessageAnswer::No};
   w.findChild<QAction*>("mnuClear")->trigger();
@@ -1222,7 +1244,7 @@ void MainWindowTest::theKeyboardFollowsTheFrames() {
   // F2 views the log wherever the focus is.
   WriteFileBytes(b.dir / "Airfoldex.log", "x");
   QTest::keyClick(dest, Qt::Key_F2);
-  QCOMPARE(b.prompts.opened.size(), std::size_t{1});
+  QCOMPARE(b.prompts.modals, QStringList{"frmLogViewer"});
 }
 
 void MainWindowTest::theLayoutFitsLaptopAndFullHdScreens_data() {

@@ -131,6 +131,13 @@ int main(int argc, char** argv) {
   }
   Save(window, QStringLiteral("main-window-after-a-run"));
   prompts.onMessage = nullptr;
+  // The results log of that run, as F2 shows it.
+  prompts.onModal = [&](QDialog& d) {
+    SaveDialog(d, QStringLiteral("dialog-log-viewer"));
+    return int(QDialog::Accepted);
+  };
+  window.findChild<QAction*>(QStringLiteral("mnuView"))->trigger();
+  prompts.onModal = nullptr;
 
   // A preview of the same job: the list tells what each file would become; nothing is written.
   window.ClickPreview();
