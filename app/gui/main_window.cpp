@@ -3,12 +3,14 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMimeData>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QBrush>
 #include <QtGui/QClipboard>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QColor>
+#include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
@@ -42,6 +44,8 @@
 #include "model/platform.h"
 #include "model/time_text.h"
 #include "model/version.h"
+#include "mp3/mp3_decoder.h"
+#include "settings/startup.h"
 #include "ticwell/ticwell_widget.h"
 
 namespace airfoldex::gui {
@@ -140,6 +144,7 @@ void MainWindow::ConnectHandlers() {
   runner_ = std::make_unique<JobRunner>(*this, this, env_.store, env_.clock);
   connect(runner_.get(), &JobRunner::Finished, this, &MainWindow::OnJobFinished);
 
+  for (QLineEdit* box : {txtSource_, txtDest_}) box->installEventFilter(this);
   // A box marked as empty loses its mark once it holds something.
   for (QLineEdit* box : {txtSource_, txtDest_, txtLog_}) {
     connect(box, &QLineEdit::textChanged, this, [box](const QString& text) {
@@ -698,6 +703,45 @@ void MainWindow::ShowFolders(const std::string& source, const std::string& desti
   txtLog_->setText(Q(log));
 }
 
+namespace {
+
+// The folder a drag carries: its first item, when that is a folder of this machine.
+QString DraggedFolder(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().isEmpty()) return {};
+  const QUrl url = data->urls().constFirst();
+  if (!url.isLocalFile()) return {};
+  const QString path = QDir::toNativeSeparators(url.toLocalFile());
+  return QFileInfo(path).isDir() ? path : QString();
+}
+
+}  // namespace
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  auto* box = qobject_cast<QLineEdit*>(watched);
+  if (!box || (box != txtSource_ && box != txtDest_) || !box->isEnabled())
+    return QMainWindow::eventFilter(watched, event);
+  if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (DraggedFolder(drag->mimeData()).isEmpty()) return QMainWindow::eventFilter(watched, event);
+    drag->acceptProposedAction();
+    return true;
+  }
+  if (event->type() == QEvent::Drop) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QString folder = DraggedFolder(drop->mimeData());
+    if (folder.isEmpty()) return QMainWindow::eventFilter(watched, event);
+    drop->acceptProposedAction();
+    box->setText(folder);
+    if (box == txtSource_) {
+      OnSourceEdited();
+    } else {
+      OnDestinationEdited();
+    }
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::OnSourceEdited() {
   if (heldFolders_) return;  // a box that shows a schedule row's folder loses its focus
   options_.SourceText = S(txtSource_->text());
@@ -976,10 +1020,20 @@ void MainWindow::OnSchedule() {
 }
 
 void MainWindow::OnAbout() {
+  // Below the program's own words: the libraries it is built on, with their licences, and where
+  // its settings and its results log are.
+  const QString libraries =
+      QStringLiteral(
+          "Built with Qt %1 (LGPL 3) and %2 (LGPL 2.1), each a library of its own that may be "
+          "replaced; Tagwell (ID3 tags) and Ticwell (timers) are this program's.")
+          .arg(QString::fromLatin1(qVersion()), Q(Mp3DecoderName()));
+  const QString places = QStringLiteral("Settings: %1\rResults log: %2")
+                             .arg(Q(PathUtf8(env_.dataFolder / kSettingsFileName)), Q(options_.Job.LogPath));
   Ask(QStringLiteral("About..."),
       QStringLiteral(
           "Airfoldex v%1\r\rMoves a radio station's audio library from one automation system to another.")
-          .arg(Q(VersionText())),
+              .arg(Q(VersionText())) +
+          QStringLiteral("\r\r") + libraries + QStringLiteral("\r\r") + places,
       MessageIcon::Information, MessageButtons::Ok);
 }
 

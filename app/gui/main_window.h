@@ -107,6 +107,8 @@ class MainWindow final : public QMainWindow, public UserInterface {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // A folder dragged from the file manager onto the source or destination box fills it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // ---- building ---------------------------------------------------------------------------------

@@ -2,11 +2,13 @@
 // folder buttons, a job run from the window (off the window's thread), Abort, closing, scripted
 // runs, the menus, the keyboard and the layout.
 
+#include <QtCore/QMimeData>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
+#include <QtGui/QDrag>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QCheckBox>
@@ -99,6 +101,7 @@ class MainWindowTest : public QObject {
   void abortStopsAfterTheCurrentFileAndLocksUntilThen();
   void aFilesBoxNamesItAndCanBeSilencedForTheJob();
   void anIncompleteFormMarksEveryEmptyBox();
+  void aFolderDroppedOnABoxFillsIt();
   void aLargeFileKeepsTheWindowAliveAndAbortWaitsForIt();
   void aPreviewWritesNothingAndListsWhatEachFileWouldBecome();
   void theFileListTellsEachResultAndSortsAsItReads();
@@ -642,6 +645,30 @@ void MainWindowTest::aFilesBoxNamesItAndCanBeSilencedForTheJob() {
   QVERIFY(Cell(list, 4, 3).startsWith("Can't identify WAV file. (the file does not start"));
   run();  // a new job shows its boxes again
   QCOMPARE(b.prompts.fileDetails.size(), 1);
+}
+
+void MainWindowTest::aFolderDroppedOnABoxFillsIt() {
+  WindowBench b;
+  MainWindow& w = b.Open();
+  fs::create_directories(b.dir / "lib");
+  WriteFileBytes(b.dir / "notes.txt", "x");
+  const auto drop = [&](const char* box, const fs::path& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path.string()))});
+    auto* target = b.Find<QLineEdit>(box);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    return enter.isAccepted();
+  };
+  QVERIFY(drop("txtSource", b.dir / "lib"));
+  QCOMPARE(b.Find<QLineEdit>("txtSource")->text(),
+           QDir::toNativeSeparators(QString::fromStdString((b.dir / "lib").string())));
+  QCOMPARE(b.Stored("Source"), (b.dir / "lib").make_preferred().string());
+  QVERIFY(!drop("txtDest", b.dir / "notes.txt"));  // a file is no folder: the box stays as it is
+  QCOMPARE(b.Find<QLineEdit>("txtDest")->text(), QString());
+  (void)w;
 }
 
 void MainWindowTest::anIncompleteFormMarksEveryEmptyBox() {
@@ -1196,6 +1223,11 @@ void MainWindowTest::logMenuViewsAndClearsTheLog() {
   w.findChild<QAction*>("mnuAbout")->trigger();
   QCOMPARE(b.prompts.messages.back().title, QString("About..."));
   QVERIFY(b.prompts.messages.back().text.startsWith("Airfoldex v0.10"));
+  // Below the program's words: its libraries with their licences, where its settings and log are.
+  for (const char* part : {"Qt ", "(LGPL 3)", "libmpg123", "(LGPL 2.1)", "Settings: ", "Results log: "}) {
+    QVERIFY2(b.prompts.messages.back().text.contains(part), part);
+  }
+  QVERIFY(b.prompts.messages.back().text.contains(QString::fromStdString(log.string())));
   w.findChild<QAction*>("mnuHelp")->trigger();
   auto* help = w.findChild<QDialog*>("frmHelp");
   QVERIFY(help && help->isVisible());
