@@ -361,7 +361,7 @@ QWidget* MainWindow::BuildRunPanel() {
   {
     const int em = lstFiles_->fontMetrics().averageCharWidth();
     // Room for the values, and never less than the column's title with the sort arrow beside it.
-    const int widths[kFileColumns] = {6, 24, 17, 24, 26, 12, 22, 18, 6, 6, 7, 7, 11, 11};
+    const int widths[kFileColumns] = {6, 24, 21, 24, 26, 12, 22, 18, 6, 6, 7, 7, 11, 11};
     const QFontMetrics titles = lstFiles_->header()->fontMetrics();
     for (int c = 0; c < kFileColumns; ++c) {
       const int title =

@@ -394,6 +394,6 @@ Mp3Measure MeasureMp3(const SourceFile& file, const Mp3Stream& stream) {
   return out;
 }
 
-std::string Mp3DecoderName() { return "libmpg123 (API " + std::to_string(MPG123_API_VERSION) + ")"; }
+std::string Mp3DecoderName() { return "libmpg123 API " + std::to_string(MPG123_API_VERSION); }
 
 }  // namespace airfoldex

@@ -53,7 +53,7 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream,
                            const std::filesystem::path& wavPath,
                            const std::function<void(uint64_t, uint64_t)>& progress = {});
 
-// The MP3 decoder this program was built with, for the About box: "libmpg123 (API 47)".
+// The MP3 decoder this program was built with, for the About box: "libmpg123 API 47".
 std::string Mp3DecoderName();
 
 // How long the decoded audio of a stream is, found from its frame headers without decoding it.
