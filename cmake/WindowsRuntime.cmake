@@ -60,6 +60,7 @@ endwhile()
 install(FILES "${MPG123_PREFIX}/bin/libmpg123-0.dll" DESTINATION . COMPONENT program)
 install(FILES "${PROJECT_SOURCE_DIR}/data/Airfoldex.INI" "${PROJECT_SOURCE_DIR}/docs/manual.md"
         DESTINATION . COMPONENT program)
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/images" DESTINATION . COMPONENT program)
 
 # The licences of what ships: Qt (LGPL 3, with the notices of the libraries it bundles, as Debian
 # records them), libmpg123 (LGPL 2.1), and where the sources of both are.

@@ -51,8 +51,8 @@ constexpr OptionSpec kConvertOptions[] = {
     {"name-from", 0, "cutid|fields",
      "name each destination by its cut number, or by its record's fields (--fields, --separator)"},
     {"fields", 0, "DIGITS",
-     "the fields of a name, in order (1 artist, 2 title, 3 cut, 4 intro, 5 segue, "
-     "6 length, 7 ending); default 1234567"},
+     "the fields of a name, in order (1 artist, 2 title, 3 intro, 4 segue, 5 length, "
+     "6 ending, 7 cut); default 1234567"},
     {"separator", 0, "TEXT", "what goes between the fields of a name (default \" - \")"},
     {"auto-increment", 0, "TEMPLATE",
      "give each file the next cut number from TEMPLATE (MUS0001) and that name; not stored anywhere"},

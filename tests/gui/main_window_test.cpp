@@ -10,6 +10,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QDrag>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QTextBlock>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -19,12 +20,14 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QTreeWidget>
 #include <map>
 #include <tuple>
 
 #include "engine/catalogue.h"
+#include "gui/help_window.h"
 #include "gui/window_bench.h"
 #include "ticwell/ticwell_widget.h"
 
@@ -1231,6 +1234,33 @@ void MainWindowTest::logMenuViewsAndClearsTheLog() {
   w.findChild<QAction*>("mnuHelp")->trigger();
   auto* help = w.findChild<QDialog*>("frmHelp");
   QVERIFY(help && help->isVisible());
+  // The manual rendered: its contents beside it (every "## " heading), its pictures no wider than
+  // a page, and a search that finds a message and says when a word is nowhere.
+  auto* contents = help->findChild<QTreeWidget*>("lstContents");
+  QVERIFY(contents && contents->topLevelItemCount() == 1);
+  QStringList chapters;
+  for (int i = 0; i < contents->topLevelItem(0)->childCount(); ++i)
+    chapters << contents->topLevelItem(0)->child(i)->text(0);
+  for (const char* chapter : {"A first conversion, in five steps", "What each system reads and writes",
+                              "Troubleshooting: every message", "Glossary"}) {
+    QVERIFY2(chapters.contains(chapter), chapter);
+  }
+  auto* text = help->findChild<QTextBrowser*>("txtManual");
+  int pictures = 0;
+  for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      if (!it.fragment().charFormat().isImageFormat()) continue;
+      ++pictures;
+      const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+      QVERIFY(image.width() <= help->fontMetrics().averageCharWidth() * 90 + 1);
+    }
+  }
+  QVERIFY(pictures >= 5);
+  auto* manual = static_cast<HelpWindow*>(help);
+  QVERIFY(manual->FindNext("You haved picked the same TO and FROM formats."));
+  QVERIFY(text->textCursor().selectedText().startsWith("You haved picked"));
+  QVERIFY(!manual->FindNext("qqzzxx no such words"));
+  QCOMPARE(help->findChild<QLabel*>("lblFound")->text(), QString("not found"));
   help->close();
 }
 
