@@ -42,6 +42,9 @@ constexpr OptionSpec kConvertOptions[] = {
     {"dry-run", 'n', "",
      "a preview: what each file would become, and nothing written (no file, no log line)"},
     {"verify", 0, "", "read every written file back with the target's own reader and compare it"},
+    {"jobs", 'j', "N",
+     "threads that decode MP3 sources ahead of the job (default: one per core; 1: none); the "
+     "outcomes, their order and the log are the same"},
     {"only-new", 0, "",
      "convert only sources not converted into this destination before, or changed since (size, time)"},
     {"json", 0, "", "print one JSON document: the job, then each file with its record"},
@@ -102,6 +105,7 @@ constexpr OptionSpec kScriptOptions[] = {
     {"log", 0, "FILE", "the results log instead of the script's"},
     {"keep-chunks", 0, "MODE", "standard (the default), all or none: the source chunks kept", true},
     {"verify", 0, "", "read every written file back and compare it"},
+    {"jobs", 'j', "N", "threads that decode MP3 sources ahead of the job (default: one per core)"},
     {"yes", 'y', "", "answer questions Yes"},
     {"quiet", 'q', "", "print no line for a file that converted cleanly: failures and warnings go to stderr"},
     {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},
@@ -126,6 +130,7 @@ struct RunRequest {
   std::optional<std::string> keepChunks;
   bool dryRun = false;
   bool verify = false;
+  std::optional<std::string> jobs;
   bool json = false;
   bool failIfEmpty = false;
   bool onlyNew = false;
@@ -150,6 +155,7 @@ RunRequest RequestFrom(const Args& args) {
   r.keepChunks = args.Value("keep-chunks");
   r.dryRun = args.Has("dry-run");
   r.verify = args.Has("verify");
+  r.jobs = args.Value("jobs");
   r.json = args.Has("json");
   r.failIfEmpty = args.Has("fail-if-empty");
   r.onlyNew = args.Has("only-new");
@@ -412,6 +418,13 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
     job.KeepChunkMode = *mode;
   }
   if (request.verify) job.Verify = true;
+  if (request.jobs) {
+    const std::string& n = *request.jobs;
+    const bool digits = !n.empty() && n.size() <= 3 && n.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::stoi(n) < 1)
+      return UsageError(spec, "--jobs takes a number of threads from 1 to 999.");
+    job.DecodeWorkers = std::stoi(n);
+  }
   if (request.onlyNew) job.OnlyNew = true;
   if (const std::string why = ApplyJobFlags(request, job); !why.empty()) return UsageError(spec, why);
   job.DryRun = request.dryRun;

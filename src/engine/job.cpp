@@ -775,6 +775,24 @@ void Job::EndJob(JobOutcome& outcome) {
   }
 }
 
+void Job::StartDecodingAhead() {
+  const auto& settings = ctx_.settings;
+  const int workers = settings.DecodeWorkers > 0 ? settings.DecodeWorkers : Mp3Prefetch::DefaultWorkers();
+  if (ctx_.source().files != SourceFiles::Mp3 || workers <= 1 || listing_.size() < 2) return;
+  std::vector<fs::path> sources;
+  for (std::size_t i = 0; i < listing_.size(); ++i) {
+    if (notAFile_[i].empty()) sources.push_back(UserPath(settings.SourceFolder) / Utf8Path(listing_[i]));
+  }
+  // Our temporaries lie in the destination folder, where a later run's clean-up finds them should
+  // this one be killed; a preview's in the system's temporary folder, since it writes nothing.
+  std::error_code ec;
+  const fs::path folder =
+      settings.DryRun ? fs::temp_directory_path(ec) : UserPath(settings.DestinationFolder);
+  // Each worker one file in hand and one waiting: enough to keep every core busy.
+  prefetch_ = std::make_unique<Mp3Prefetch>(std::move(sources), folder, workers, 2 * workers, kMp3SizeLimit);
+  ctx_.prefetch = prefetch_.get();
+}
+
 JobOutcome Job::RunJob() {
   JobOutcome outcome;
   abort_ = false;
@@ -800,6 +818,7 @@ JobOutcome Job::RunJob() {
 
   log_ = std::make_unique<ResultsLog>(UserPath(ctx_.settings.LogPath));
   if (prep == Prep::Continue) {
+    StartDecodingAhead();
     const int n = static_cast<int>(listing_.size()) - 1;
     for (int i = 0; i <= n;) {
       ConvertFile(i);
@@ -813,6 +832,10 @@ JobOutcome Job::RunJob() {
         break;
       }
     }
+    // The workers stop after the decoding in hand; what they decoded for files the job did not
+    // come to is removed.
+    ctx_.prefetch = nullptr;
+    prefetch_.reset();
   }
   EndJob(outcome);
   if (ctx_.settings.DryRun) ctx_.settings.CutNumberTemplate = cutTemplate;

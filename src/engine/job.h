@@ -12,6 +12,7 @@
 
 #include "engine/converted_state.h"
 #include "engine/job_context.h"
+#include "engine/mp3_prefetch.h"
 #include "engine/results_log.h"
 
 namespace airfoldex {
@@ -73,6 +74,8 @@ class Job {
   // Why the current job cannot convert its files: a source system or an option not built.
   std::vector<std::string> NotAvailable() const;
   void ConvertFile(int index);
+  // MP3 sources: the workers that decode them ahead of the job (none with one worker).
+  void StartDecodingAhead();
   // Reads the written destination back; a mismatch fails the file.
   void VerifyWritten();
   void Convert();
@@ -97,6 +100,7 @@ class Job {
   ConvertedState converted_;      // what the destination was converted from ("only new")
   bool recordConverted_ = false;  // each passed file is noted in it
   int unchanged_ = 0;             // sources left out as unchanged since their conversion
+  std::unique_ptr<Mp3Prefetch> prefetch_;  // MP3 sources decoding ahead, while the job runs
 };
 
 }  // namespace airfoldex

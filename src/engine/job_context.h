@@ -46,6 +46,8 @@ struct JobContext {
   std::filesystem::file_time_type csvReadTime{};
   uintmax_t csvReadSize = 0;
   int step = 0;  // the stage an error report shows ("Error Line:")
+  // MP3 sources decoding ahead of the job, when it runs workers for them.
+  class Mp3Prefetch* prefetch = nullptr;
   // Reports about formats this build cannot read or write: shown once per job, and also when
   // Error Stops OFF silences the per-file boxes, so a person always learns why files fail.
   std::set<std::string> formatReportsShown;

@@ -10,6 +10,7 @@
 
 #include "engine/acquisition.h"
 #include "engine/assembly.h"
+#include "engine/mp3_prefetch.h"
 #include "engine/results_log.h"
 #include "engine/steps.h"
 #include "model/ascii_text.h"
@@ -28,9 +29,6 @@ namespace airfoldex {
 namespace fs = std::filesystem;
 
 namespace {
-
-// MP3 files of 2 GiB and more are refused.
-constexpr uint64_t kMp3SizeLimit = uint64_t{1} << 31;
 
 // The destination's name without ".mp3" and ".wav" (in any letter case: ".Mp3" too) and the folder.
 std::string CutIdOf(const fs::path& destination) {
@@ -146,7 +144,10 @@ void DecodeAndAssemble(JobContext& ctx, const Mp3Stream& stream, const fs::path&
                        const std::function<void(const std::string&)>& fail) {
   auto& s = ctx.session;
   const SourceFile& source = *s.Original;
-  const fs::path wva = TemporaryWavFor(written, ctx.settings.DryRun);
+  // Decoded ahead on a worker, or here and now.
+  std::optional<PrefetchedMp3> ahead;
+  if (ctx.prefetch) ahead = ctx.prefetch->Take(s.File.SourcePath, [&] { ctx.ui.YieldToUi(); });
+  const fs::path wva = ahead ? ahead->wav : TemporaryWavFor(written, ctx.settings.DryRun);
   struct Cleanup {
     fs::path path;
     std::unique_ptr<SourceFile>& reading;
@@ -165,7 +166,7 @@ void DecodeAndAssemble(JobContext& ctx, const Mp3Stream& stream, const fs::path&
     ctx.ui.SetFileProgress(total ? static_cast<int>(done * 100 / total) : 100, 100);
     ctx.ui.YieldToUi();
   };
-  const Mp3Decoding decoded = DecodeMp3ToWav(source, stream, wva, progress);
+  const Mp3Decoding decoded = ahead ? ahead->decoding : DecodeMp3ToWav(source, stream, wva, progress);
   ctx.ui.SetFileProgress(0, 100);
   ctx.ui.YieldToUi();
   if (decoded.destinationFault) {

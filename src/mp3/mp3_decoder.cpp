@@ -275,7 +275,8 @@ Mp3Stream DescribeMp3Range(const SourceFile& file, uint64_t start, uint64_t end)
 }
 
 Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream, const fs::path& wavPath,
-                           const std::function<void(uint64_t, uint64_t)>& progress) {
+                           const std::function<void(uint64_t, uint64_t)>& progress,
+                           const std::atomic<bool>* stop) {
   Mp3Decoding out;
   const auto fail = [&](std::string why) {
     out.ok = false;
@@ -324,6 +325,7 @@ Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream, cons
   const uint64_t total = stream.audioEnd - stream.audioStart;
   uint64_t data = 0;
   while (true) {
+    if (stop && stop->load()) return fail("the decoding was stopped");
     std::size_t done = 0;
     const int r = mpg123_read(mh, buffer.data(), buffer.size(), &done);
     if (done > 0) {

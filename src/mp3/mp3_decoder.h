@@ -4,6 +4,7 @@
 // described from its first frame header (after the ID3 tags at either end); only Layer III is
 // decoded. The decoded audio goes to the file in steps: memory stays bounded whatever the length.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,9 @@ Mp3Stream DescribeMp3(const SourceFile& file);
 // The same for frames that lie between two offsets of a file (audio inside another container).
 Mp3Stream DescribeMp3Range(const SourceFile& file, uint64_t start, uint64_t end);
 
+// MP3 files of 2 GiB and more are not decoded.
+inline constexpr uint64_t kMp3SizeLimit = uint64_t{1} << 31;
+
 struct Mp3Decoding {
   bool ok = false;
   std::string problem;  // what went wrong, for the person, when not ok
@@ -49,9 +53,11 @@ struct Mp3Decoding {
 // an error) with an 18-byte fmt chunk and a data chunk. `progress` gets the source bytes consumed
 // and the total after every step. On failure the file is removed. Gapless decoding (libmpg123's
 // default) drops the encoder's delay and padding, as mpg123 -w does.
+// `stop`, when given and set, ends the decoding early (a failure; the file is removed).
 Mp3Decoding DecodeMp3ToWav(const SourceFile& file, const Mp3Stream& stream,
                            const std::filesystem::path& wavPath,
-                           const std::function<void(uint64_t, uint64_t)>& progress = {});
+                           const std::function<void(uint64_t, uint64_t)>& progress = {},
+                           const std::atomic<bool>* stop = nullptr);
 
 // The MP3 decoder this program was built with, for the About box: "libmpg123 API 47".
 std::string Mp3DecoderName();

@@ -407,6 +407,54 @@ TEST(CliConvert, Mp3SourcesGiveTheirTargetsTheWavTheirTimeAndTheirText) {
 
 // Intro, secondary tone and fade kept in TXXX frames (written here by mutagen) give the timers, the
 // timing notation and the log times.
+// A folder of MP3s decodes ahead on worker threads: the files written, the lines printed and the
+// log are those of the job that decodes each file itself, and no temporary of the workers stays.
+TEST(CliConvert, Mp3FoldersDecodedAheadGiveWhatOneThreadGives) {
+  TempDir dir;
+  fs::create_directory(dir / "in");
+  int n = 0;
+  for (const char* name : {"mutagen/silence-44-s.mp3", "mutagen/id3v22-test.mp3", "mutagen/no-tags.mp3",
+                           "mutagen/silence-44-s-mpeg2.mp3", "atldotnet/id3v2.4_UTF8.mp3",
+                           "atldotnet/truncated_frame.mp3", "mutagen/silence-44-s-v1.mp3"}) {
+    // Twice each, so that more files wait than there are workers.
+    for (int copy = 0; copy < 2; ++copy) {
+      const std::string target = std::to_string(10 + n++) + "-" + fs::path(name).filename().string();
+      fs::copy_file(test::CorpusDir() / name, dir / "in" / target);
+    }
+  }
+  WriteFileBytes(dir / "in" / "50-not-audio.mp3", "this is no MP3 at all");
+  test::RunOptions options;
+  options.env = {{"SOURCE_DATE_EPOCH", "1765400000"}, {"AIRFOLDEX_DATA", PathText(dir / "data")}};
+  std::map<int, test::ProgramRun> runs;
+  for (const int jobs : {1, 4}) {
+    const std::string out = "out" + std::to_string(jobs);
+    runs[jobs] = test::RunCli({"convert", "--from", "mp3", "--to", "zetta", "--source", PathText(dir / "in"),
+                               "--dest", PathText(dir / out), "--log", PathText(dir / (out + ".log")),
+                               "--yes", "--jobs", std::to_string(jobs)},
+                              options);
+    EXPECT_EQ(runs[jobs].status, 1) << runs[jobs].err;  // the one that is no MP3 fails
+  }
+  const auto withoutLogLine = [](std::string out) {
+    const std::size_t at = out.find("Results log: ");
+    return out.erase(at, out.find('\n', at) - at);
+  };
+  EXPECT_EQ(withoutLogLine(runs[1].out), withoutLogLine(runs[4].out));
+  EXPECT_EQ(runs[1].err, runs[4].err);
+  EXPECT_EQ(ReadFileBytes(dir / "out1.log"), ReadFileBytes(dir / "out4.log"));
+  const auto names = test::FolderNames(dir / "out1");
+  EXPECT_EQ(names, test::FolderNames(dir / "out4"));  // no temporary left beside them
+  EXPECT_EQ(names.size(), 28u);                       // a WAV and its XMLDAT for each MP3
+  for (const auto& name : names) {
+    // A sidecar names its WAV with the folder, which is the one thing that differs.
+    const std::string one = ReplaceAll(ReadFileBytes(dir / "out1" / name), "out1", "out4");
+    EXPECT_TRUE(one == ReadFileBytes(dir / "out4" / name)) << name;
+  }
+  const auto refused = test::RunCli({"convert", "--from", "mp3", "--to", "zetta", "--source",
+                                     PathText(dir / "in"), "--dest", PathText(dir / "out1"), "--jobs", "0"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("--jobs takes a number of threads"), std::string::npos) << refused.err;
+}
+
 TEST(CliConvert, Mp3TxxxFramesGiveTheTimes) {
   if (RunCommand("/usr/bin/python3 -c 'import mutagen' 2>/dev/null") != 0)
     GTEST_SKIP() << "mutagen is not installed";

@@ -49,14 +49,16 @@ TEST(SourceOpens, OnceForEverythingAndTheLogOncePerJob) {
     const char* fixture;
     int opens;
     int syncs;
+    const char* more = "";
   };
   // A cart chunk before the audio, LIST/INFO and DISP after it: every reader has something to find.
   // An MP3 is opened by us once (its TXXX frames and its decoding) and once by each of Tagwell's
-  // two tag objects, whose interface names the file.
+  // two tag objects, whose interface names the file; decoded ahead on a worker, once more there.
   for (const Case& c : {Case{"CART", "PlayItLive", "a-cart-rich.wav", 1, 1},
                         Case{"CART", "Generate Report Only", "a-cart-rich.wav", 1, 0},
-                        Case{"MP3", "CART Chunk", "q-song.mp3", 3, 1}}) {
-    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+                        Case{"MP3", "CART Chunk", "q-song.mp3", 3, 1, " --jobs 1"},
+                        Case{"MP3", "CART Chunk", "q-song.mp3", 4, 1, " --jobs 2"}}) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to + c.more);
     TempDir dir;
     fs::create_directory(dir / "src");
     const std::string ext = fs::path(c.fixture).extension().string();
@@ -69,7 +71,7 @@ TEST(SourceOpens, OnceForEverythingAndTheLogOncePerJob) {
                                 " strace -f -qq -e trace=open,openat,syncfs -o " + Quote(dir / "trace.txt") +
                                 " " + test::CliPath() + " convert --from " + c.from + " --to '" + c.to +
                                 "' --source " + Quote(dir / "src") + " --dest " + Quote(dir / "dst") +
-                                " --log " + Quote(dir / "log.txt") + " --yes >/dev/null 2>&1";
+                                " --log " + Quote(dir / "log.txt") + " --yes" + c.more + " >/dev/null 2>&1";
     ASSERT_EQ(RunCommand(command), 0);
     const std::string trace = test::ReadFileBytes(dir / "trace.txt");
     EXPECT_EQ(OpensOf(trace, source), c.opens);

@@ -184,6 +184,28 @@ TEST(Job, AbortStopsAfterTheCurrentFileWithTheCountsSoFar) {
   EXPECT_EQ(h.ui.overallMaximum, 4);
 }
 
+// Abort with MP3s decoding ahead: the job stops after the file in hand, and what the workers had
+// decoded or begun for the files after it is gone from the destination.
+TEST(Job, AbortLeavesNothingOfTheDecodingAhead) {
+  JobHarness h("MP3", "CART Chunk");
+  h.settings.DecodeWorkers = 3;
+  for (int i = 0; i < 8; ++i) {
+    fs::copy_file(test::CorpusDir() / "mutagen" / "silence-44-s.mp3", h.src() / (std::to_string(i) + ".mp3"));
+  }
+  h.ui.onYield = [&](int) {
+    if (fs::exists(h.dst() / "0.wav")) h.job.RequestAbort();
+  };
+  const auto outcome = h.job.RunJob();
+  EXPECT_EQ(outcome.end, JobOutcome::End::Aborted);
+  EXPECT_EQ(outcome.Passed, 1);
+  EXPECT_EQ(test::FolderNames(h.dst()), std::vector<std::string>{"0.wav"});
+  // The next job decodes ahead again, and finds every file.
+  h.ui.onYield = nullptr;
+  fs::remove(h.dst() / "0.wav");
+  EXPECT_EQ(h.job.RunJob().Passed, 8);
+  EXPECT_EQ(test::FolderNames(h.dst()).size(), 8u);
+}
+
 TEST(Job, ScheduledAndUnattendedRunsShowNoSummary) {
   {
     JobHarness h;

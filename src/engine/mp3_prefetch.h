@@ -1,0 +1,70 @@
+#pragma once
+
+// MP3 sources decoded ahead of the job on worker threads. The job still converts its files one
+// after the other, in the order of its listing, and makes every outcome, log line and FAILED copy
+// itself; only the decoding into a temporary WAV (the CPU-bound part) runs ahead, each file on a
+// worker of its own, at most a few files ahead of the one in hand. The decoded WAVs are ours:
+// temporaries with the name a later run's clean-up knows, removed by whoever holds them last.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "mp3/mp3_decoder.h"
+
+namespace airfoldex {
+
+// A source decoded ahead: the temporary WAV (the taker's to remove) and how the decoding went.
+struct PrefetchedMp3 {
+  std::filesystem::path wav;
+  Mp3Decoding decoding;
+};
+
+class Mp3Prefetch {
+ public:
+  // Decodes `sources` in their order on `workers` threads into temporaries in `folder`, at most
+  // `ahead` files beyond the last one taken. A source that cannot be opened, or that is
+  // `sizeLimit` bytes or more, is left to the job, which reports it as it always does.
+  Mp3Prefetch(std::vector<std::filesystem::path> sources, std::filesystem::path folder, int workers,
+              int ahead, uint64_t sizeLimit);
+  // Stops the workers after the decoding each has in hand and removes every temporary not taken.
+  ~Mp3Prefetch();
+  Mp3Prefetch(const Mp3Prefetch&) = delete;
+  Mp3Prefetch& operator=(const Mp3Prefetch&) = delete;
+
+  // The decoding of `source`, waiting for it (`whileWaiting` runs about every 50 ms meanwhile);
+  // nothing when the source is not one of the list, was left to the job, or was taken before.
+  std::optional<PrefetchedMp3> Take(const std::filesystem::path& source,
+                                    const std::function<void()>& whileWaiting);
+
+  // The number of worker threads a job uses when it is told 0: one per core.
+  static int DefaultWorkers();
+
+ private:
+  enum class State { Waiting, Working, Done, LeftToJob, Taken };
+  struct Item {
+    std::filesystem::path source;
+    State state = State::Waiting;
+    PrefetchedMp3 result;
+  };
+  void Work();
+
+  std::vector<Item> items_;
+  std::filesystem::path folder_;
+  uint64_t sizeLimit_;
+  std::size_t ahead_;
+  std::size_t next_ = 0;   // the next item a worker starts
+  std::size_t taken_ = 0;  // items before this one have been taken or skipped by the job
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace airfoldex
