@@ -21,12 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // The readers search the first 72 KiB (fmt and data near the start, cart, LIST and DISP in the
-// first 8 KiB) and the last 48 KiB (cart, LIST and DISP near the end) of a file.
+// first 8 KiB) and the last 128 KiB (cart, LIST and DISP near the end, the AIR trailer's windows up
+// to 120 KiB back) of a file: each window is read once, in one read.
 constexpr uint64_t kHeadWindow = 80 * 1024;
-constexpr uint64_t kTailWindow = 48 * 1024;
-constexpr uint64_t kHeadStep = 16 * 1024;
-// The first tail read holds the two 8 KiB windows searched back from the end and the byte before.
-constexpr uint64_t kTailStep = 16 * 1024 + 16;
+constexpr uint64_t kTailWindow = 128 * 1024;
 
 }  // namespace
 
@@ -113,27 +111,35 @@ const SourceFile::Window* SourceFile::Cached(uint64_t offset, uint64_t n) const 
     return offset >= w.start && offset - w.start <= w.bytes.size() &&
            n <= w.bytes.size() - (offset - w.start);
   };
+  // A file no larger than the two windows is read whole, once: every reader's look is then in
+  // memory, the bytes between the windows too.
+  if (size_ <= kHeadWindow + kTailWindow) {
+    if (head_.bytes.size() < size_) {
+      const std::string more = ReadFromDisk(head_.bytes.size(), size_ - head_.bytes.size());
+      if (more.size() != size_ - head_.bytes.size()) return nullptr;
+      head_.bytes += more;
+    }
+    return holds(head_) ? &head_ : nullptr;
+  }
+  // A larger one: its head and its tail, each in one read the first time a reader looks there.
   const uint64_t end = offset + n;
-  // The windows grow in steps as far as the readers look, so a small file costs a small read.
   if (end <= kHeadWindow) {
-    if (head_.bytes.size() < end) {
-      const uint64_t grown = std::min({kHeadWindow, size_, (end + kHeadStep - 1) / kHeadStep * kHeadStep});
-      const std::string more = ReadFromDisk(head_.bytes.size(), grown - head_.bytes.size());
-      if (more.size() != grown - head_.bytes.size()) return nullptr;
+    if (head_.bytes.size() < kHeadWindow) {
+      const std::string more = ReadFromDisk(head_.bytes.size(), kHeadWindow - head_.bytes.size());
+      if (more.size() != kHeadWindow - head_.bytes.size()) return nullptr;
       head_.bytes += more;
     }
     if (holds(head_)) return &head_;
   }
-  const uint64_t tailLimit = size_ > kTailWindow ? size_ - kTailWindow : 0;
+  const uint64_t tailLimit = size_ - kTailWindow;
   if (offset >= tailLimit) {
-    if (offset < tail_.start) {
-      // Steps counted back from the end, so the first read ends exactly at the end of the file.
-      const uint64_t back = (size_ - offset + kTailStep - 1) / kTailStep * kTailStep;
-      const uint64_t from = std::max(tailLimit, size_ > back ? size_ - back : 0);
-      const std::string more = ReadFromDisk(from, tail_.start - from);
-      if (more.size() != tail_.start - from) return nullptr;
-      tail_.bytes = more + tail_.bytes;
-      tail_.start = from;
+    if (tail_.bytes.empty()) {
+      tail_.bytes = ReadFromDisk(tailLimit, kTailWindow);
+      if (tail_.bytes.size() != kTailWindow) {
+        tail_.bytes.clear();
+        return nullptr;
+      }
+      tail_.start = tailLimit;
     }
     if (holds(tail_)) return &tail_;
   }

@@ -2,8 +2,8 @@
 
 // A source file opened once, for reading only, and shared by every reader of the file and by the
 // copy of its audio. Reads past its end give short results, never errors. The first and the last bytes, where
-// the readers look for their chunks, are kept in memory after the first read there, so the searches of the
-// chunk units cost no further reads of the disk.
+// the readers look for their chunks, are read once each (a small file whole, once) and kept in memory, so the
+// searches of the chunk units cost no further reads of the disk.
 
 #include <cstdint>
 #include <ctime>

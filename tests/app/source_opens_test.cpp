@@ -82,5 +82,33 @@ TEST(SourceOpens, OnceForEverythingAndTheLogOncePerJob) {
   }
 }
 
+// Every reader of a WAV looks into its first and last bytes: those are read once each (a small
+// file whole, once), and the audio goes by the kernel's copy, never through a read of ours.
+TEST(SourceOpens, AWavIsReadAtMostTwiceForAllOfItsReaders) {
+  if (!test::HaveProgram("strace") || RunCommand("strace -qq -e trace=none true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed or may not trace here";
+  }
+  TempDir dir;
+  fs::create_directory(dir / "src");
+  fs::copy_file(test::FixtureDir() / "pairs" / "source" / "a-cart-rich.wav", dir / "src" / "small.wav");
+  test::WriteFileBytes(dir / "src" / "large.wav", test::MakePcmWav(std::string(4 << 20, '\x11')));
+  const std::string command =
+      "ASAN_OPTIONS=detect_leaks=0 AIRFOLDEX_DATA=" + Quote(dir / "data") +
+      " strace -f -qq -y -e trace=read,pread64,readv,preadv -o " + Quote(dir / "trace.txt") + " " +
+      test::CliPath() + " convert --from cart --to 'PlayItLive' --source " + Quote(dir / "src") + " --dest " +
+      Quote(dir / "dst") + " --log " + Quote(dir / "log.txt") + " --yes >/dev/null 2>&1";
+  ASSERT_EQ(RunCommand(command), 0);
+  const std::string trace = test::ReadFileBytes(dir / "trace.txt");
+  const auto readsOf = [&](const fs::path& file) {
+    int reads = 0;
+    std::istringstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) reads += line.find("<" + file.string() + ">") != std::string::npos;
+    return reads;
+  };
+  EXPECT_EQ(readsOf(dir / "src" / "small.wav"), 1);
+  EXPECT_EQ(readsOf(dir / "src" / "large.wav"), 2);
+}
+
 }  // namespace
 }  // namespace airfoldex
