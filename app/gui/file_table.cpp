@@ -3,6 +3,8 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
+#include <cstdlib>
+#include <string_view>
 
 namespace airfoldex::gui {
 
@@ -48,57 +50,126 @@ int FileTableModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : kFileColumns;
 }
 
-QString FileTableModel::Cell(const Row& row, int column) const {
-  const FileReport& report = row.report;
-  const WrittenRecord& r = report.record;
-  switch (column) {
-    case kColIndex:
-      return QString::number(report.index);
-    case kColFile:
-      return Q(report.name);
-    case kColResult:
-      return Q(row.line.result);
-    case kColDetails:
-      return Q(row.line.details);
-    case kColWarnings:
-      return Q(row.line.warnings);
-    case kColCut:
-      return Q(r.cut);
-    case kColTitle:
-      return Q(r.title);
-    case kColArtist:
-      return Q(r.artist);
-    case kColIntro:
-      return Q(r.intro);
-    case kColSegue:
-      return Q(r.segue);
-    case kColLength:
-      return Q(r.length);
-    case kColEnding:
-      return Q(r.ending);
-    case kColStart:
-      return Q(r.startDate);
-    case kColEnd:
-      return Q(r.endDate);
-    default:
-      return {};
+namespace {
+
+// The fields of a packed row, in their order.
+enum Field {
+  kName,
+  kDestination,
+  kReason,
+  kLineResult,
+  kLineDetails,
+  kLineWarnings,
+  kCut,
+  kTitle,
+  kArtist,
+  kIntro,
+  kSegue,
+  kLength,
+  kEnding,
+  kStartDate,
+  kEndDate,
+  kUserDef,
+  kFiles,
+  kSourceChunks,
+  kDestinationChunks,
+  kWarnings,
+  kNotes,
+  kFields
+};
+constexpr char kFieldEnd = '\x1f';  // ends each field
+constexpr char kItemEnd = '\x1e';   // ends each item of a list field
+constexpr char kPartEnd = '\x1d';   // ends each part of a note
+
+// A text as a packed row keeps it: the three separators cannot be part of it.
+void Put(std::string& out, std::string_view text, char end) {
+  for (const char c : text) out.push_back(c == kFieldEnd || c == kItemEnd || c == kPartEnd ? '?' : c);
+  out.push_back(end);
+}
+
+void PutList(std::string& out, const std::vector<std::string>& items) {
+  for (const auto& item : items) Put(out, item, kItemEnd);
+  out.push_back(kFieldEnd);
+}
+
+std::string_view FieldOf(std::string_view text, int field) {
+  std::size_t at = 0;
+  for (int f = 0; f < field; ++f) at = text.find(kFieldEnd, at) + 1;
+  return text.substr(at, text.find(kFieldEnd, at) - at);
+}
+
+std::vector<std::string> Split(std::string_view list, char end) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t stop = list.find(end, at);
+    out.emplace_back(list.substr(at, stop - at));
+    at = stop + 1;
   }
+  return out;
+}
+
+}  // namespace
+
+QString FileTableModel::Cell(const Row& row, int column) const {
+  static constexpr int kFieldOfColumn[kFileColumns] = {
+      -1,      kName,  kLineResult, kLineDetails, kLineWarnings, kCut,       kTitle,
+      kArtist, kIntro, kSegue,      kLength,      kEnding,       kStartDate, kEndDate};
+  if (column < 0 || column >= kFileColumns) return {};
+  if (column == kColIndex) return QString::number(row.index);
+  return Q(FieldOf(row.text, kFieldOfColumn[column]));
+}
+
+FileReport FileTableModel::Report(int at) const {
+  const Row& row = rows_[static_cast<std::size_t>(at)];
+  const std::string_view text = row.text;
+  const auto field = [&](int f) { return std::string(FieldOf(text, f)); };
+  FileReport r;
+  r.index = row.index;
+  r.count = row.count;
+  r.result = row.result;
+  r.preview = row.preview;
+  r.verified = row.verified;
+  r.name = field(kName);
+  r.destination = field(kDestination);
+  r.reason = field(kReason);
+  WrittenRecord& w = r.record;
+  w.cut = field(kCut);
+  w.title = field(kTitle);
+  w.artist = field(kArtist);
+  w.intro = field(kIntro);
+  w.segue = field(kSegue);
+  w.length = field(kLength);
+  w.ending = field(kEnding);
+  w.startDate = field(kStartDate);
+  w.endDate = field(kEndDate);
+  w.userDef = field(kUserDef);
+  w.files = Split(FieldOf(text, kFiles), kItemEnd);
+  w.sourceChunks = Split(FieldOf(text, kSourceChunks), kItemEnd);
+  w.destinationChunks = Split(FieldOf(text, kDestinationChunks), kItemEnd);
+  r.warnings = Split(FieldOf(text, kWarnings), kItemEnd);
+  for (const auto& note : Split(FieldOf(text, kNotes), kItemEnd)) {
+    const auto parts = Split(note, kPartEnd);
+    if (parts.size() != 4) continue;
+    r.notes.push_back(Diagnostic{parts[0], parts[1], std::strtoull(parts[2].c_str(), nullptr, 10), parts[3]});
+  }
+  return r;
 }
 
 QVariant FileTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
   const Row& row = rows_[static_cast<std::size_t>(index.row())];
+  const std::string_view text = row.text;
   const int column = index.column();
   switch (role) {
     case Qt::DisplayRole:
       return Cell(row, column);
     case Qt::ToolTipRole: {
       if (column == kColResult) {
-        return Q(row.line.result) + QStringLiteral("\nDouble-click for all this file carries.");
+        return Q(FieldOf(text, kLineResult)) + QStringLiteral("\nDouble-click for all this file carries.");
       }
       if (column == kColWarnings) {
         QStringList warnings;
-        for (const auto& w : row.report.warnings) warnings << Q(w);
+        for (const auto& w : Split(FieldOf(text, kWarnings), kItemEnd)) warnings << Q(w);
         return warnings.join(QLatin1Char('\n'));
       }
       // The whole text where a column is too narrow for it.
@@ -110,7 +181,7 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const {
       // The outcome has its icon too: a failure or a warning does not rest on colour alone.
       if (column != kColResult) return {};
       QStyle* style = QApplication::style();
-      switch (row.line.tone) {
+      switch (row.tone) {
         case LineTone::Failed:
           return style->standardIcon(QStyle::SP_MessageBoxCritical);
         case LineTone::Warned:
@@ -121,10 +192,10 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
-      const Tint tint = TintOf(row.line.tone, row.report.preview);
+      const Tint tint = TintOf(row.tone, row.preview);
       if (!tint.background.isValid()) return {};
       // A failure or a warning marks the whole row; a plain result only its own cell.
-      const bool wholeRow = row.line.tone == LineTone::Failed || row.line.tone == LineTone::Warned;
+      const bool wholeRow = row.tone == LineTone::Failed || row.tone == LineTone::Warned;
       if (!wholeRow && column != kColResult) return {};
       return role == Qt::BackgroundRole ? tint.background : tint.text;
     }
@@ -151,11 +222,46 @@ void FileTableModel::Clear() {
   endResetModel();
 }
 
-void FileTableModel::Add(FileReport report) {
+void FileTableModel::Add(std::vector<FileReport> reports) {
+  if (reports.empty()) return;
   const int at = rowCount();
-  beginInsertRows({}, at, at);
-  FileLine line = DescribeFile(report);
-  rows_.push_back({std::move(report), std::move(line)});
+  beginInsertRows({}, at, at + static_cast<int>(reports.size()) - 1);
+  rows_.reserve(rows_.size() + reports.size());
+  for (const auto& report : reports) {
+    const FileLine line = DescribeFile(report);
+    const WrittenRecord& w = report.record;
+    Row row;
+    row.index = report.index;
+    row.count = report.count;
+    row.result = report.result;
+    row.tone = line.tone;
+    row.preview = report.preview;
+    row.verified = report.verified;
+    std::string& t = row.text;
+    for (const std::string* text : {&report.name, &report.destination, &report.reason, &line.result,
+                                    &line.details, &line.warnings, &w.cut, &w.title, &w.artist, &w.intro,
+                                    &w.segue, &w.length, &w.ending, &w.startDate, &w.endDate, &w.userDef}) {
+      Put(t, *text, kFieldEnd);
+    }
+    PutList(t, w.files);
+    PutList(t, w.sourceChunks);
+    PutList(t, w.destinationChunks);
+    PutList(t, report.warnings);
+    const Diagnostics& notes =
+        !report.notes.empty() || !report.diagnostics ? report.notes : *report.diagnostics;
+    for (const auto& d : notes) {
+      std::string note;
+      Put(note, d.code, kPartEnd);
+      Put(note, d.chunk, kPartEnd);
+      Put(note, std::to_string(d.offset), kPartEnd);
+      Put(note, d.text, kPartEnd);
+      t += note;
+      t.push_back(kItemEnd);
+    }
+    t.push_back(kFieldEnd);
+    t.shrink_to_fit();
+    rows_.push_back(std::move(row));
+  }
   endInsertRows();
 }
 

@@ -47,18 +47,25 @@ class FileTableModel final : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   void Clear();
-  // Adds the file's row; the report keeps what the details of the file show.
-  void Add(FileReport report);
-  const FileReport& Report(int row) const { return rows_[static_cast<std::size_t>(row)].report; }
-  LineTone Tone(int row) const { return rows_[static_cast<std::size_t>(row)].line.tone; }
+  // Adds the files' rows at the end, in one insertion (a sorted view places each batch at once,
+  // not each row); the reports keep what the details of the files show.
+  void Add(std::vector<FileReport> reports);
+  // The file's report as it ended, for its details.
+  FileReport Report(int row) const;
+  LineTone Tone(int row) const { return rows_[static_cast<std::size_t>(row)].tone; }
   // The row as one line of text, its cells separated by tabs (for the clipboard).
   QString RowText(int row) const;
   QString HeaderText() const;
 
  private:
+  // A row is kept as one text (its report's fields and the texts of its line, each ended by a
+  // separator) beside a few numbers: a library of 100,000 items takes a few tens of MiB.
   struct Row {
-    FileReport report;
-    FileLine line;
+    int index = 0, count = 0;
+    FileReport::Result result = FileReport::Result::Skipped;
+    LineTone tone = LineTone::Plain;
+    bool preview = false, verified = false;
+    std::string text;
   };
   QString Cell(const Row& row, int column) const;
   std::vector<Row> rows_;

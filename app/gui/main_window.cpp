@@ -207,6 +207,9 @@ void MainWindow::ConnectHandlers() {
   connect(cmdPreview_, &QPushButton::clicked, this, &MainWindow::ClickPreview);
   connect(cmdProcess_, &QPushButton::clicked, this, &MainWindow::ClickConvert);
   connect(lstFiles_, &QTreeView::doubleClicked, this, &MainWindow::OnFileDetails);
+  rowsTimer_ = new QTimer(this);
+  rowsTimer_->setSingleShot(true);
+  connect(rowsTimer_, &QTimer::timeout, this, &MainWindow::ShowPendingRows);
   connect(cboFilter_, &QComboBox::activated, this, &MainWindow::OnFilterChosen);
   connect(cmdOpenDest_, &QPushButton::clicked, this, &MainWindow::OnOpenDestination);
   connect(cmdOpenFailed_, &QPushButton::clicked, this, &MainWindow::OnOpenFailedFolder);
@@ -328,6 +331,7 @@ void MainWindow::StartJob(bool preview) {
   if (txtLog_->text() != Q(options_.Job.LogPath)) OnLogEdited();
   mnuClear_->setEnabled(false);  // the job holds the log open
   cmdPreview_->setEnabled(false);
+  pendingRows_.clear();
   files_->Clear();
   fileBoxesSilenced_ = false;
   // The last job's status and bars go at once: what the window shows from here is this job's.
@@ -347,6 +351,7 @@ void MainWindow::StartJob(bool preview) {
 }
 
 void MainWindow::OnJobFinished() {
+  ShowPendingRows();
   const StartResult& result = runner_->Result();
   const JobSettings& done = runner_->Settings();
   if (previewing_) {
@@ -525,11 +530,25 @@ void MainWindow::FileFinished(const FileReport& report) {
   // The notes of the readers belong to the job's file: the row keeps a copy for its details.
   if (kept.diagnostics && kept.notes.empty()) kept.notes = *kept.diagnostics;
   kept.diagnostics = nullptr;
-  files_->Add(std::move(kept));
-  // The newest row in sight, unless the person scrolled up to look at an earlier one.
-  if (lstFiles_->verticalScrollBar()->value() >= lstFiles_->verticalScrollBar()->maximum() - 1) {
-    lstFiles_->scrollToBottom();
+  pendingRows_.push_back(std::move(kept));
+  // The rows go into the table at most ten times a second, each time together: a library of
+  // 100,000 items fills the table in linear time, and the window answers meanwhile.
+  if (!lastRowsShown_.isValid() || lastRowsShown_.elapsed() >= kRowsInterval || pendingRows_.size() >= 1000) {
+    ShowPendingRows();
+  } else if (!rowsTimer_->isActive()) {
+    rowsTimer_->start(static_cast<int>(kRowsInterval - lastRowsShown_.elapsed()));
   }
+}
+
+void MainWindow::ShowPendingRows() {
+  rowsTimer_->stop();
+  lastRowsShown_.restart();
+  if (pendingRows_.empty()) return;
+  // The newest row in sight, unless the person scrolled up to look at an earlier one.
+  const bool atEnd = lstFiles_->verticalScrollBar()->value() >= lstFiles_->verticalScrollBar()->maximum() - 1;
+  files_->Add(std::move(pendingRows_));
+  pendingRows_.clear();
+  if (atEnd) lstFiles_->scrollToBottom();
 }
 
 void MainWindow::OnFileDetails(const QModelIndex& index) {

@@ -31,6 +31,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QModelIndex;
+class QTimer;
 class QTreeView;
 
 namespace ticwell {
@@ -76,6 +77,9 @@ class MainWindow final : public QMainWindow, public UserInterface {
   // them; false when they do not.
   bool RestoreGeometry();
   const ProgramOptions& Options() const { return options_; }
+  // Puts the files that ended since the table last grew into it (they go in at most ten times a
+  // second, together).
+  void ShowPendingRows();
 
   // ---- the engine's user-interface port -------------------------------------------------------
   MessageAnswer ShowMessage(std::string_view title, std::string_view text, MessageIcon icon,
@@ -269,7 +273,11 @@ class MainWindow final : public QMainWindow, public UserInterface {
   QLabel* lblCount_ = nullptr;
   QLabel* lblRemaining_ = nullptr;  // "3 of 6 files, 0:23 left"
   QTreeView* lstFiles_ = nullptr;
-  FileTableModel* files_ = nullptr;  // the files of the last run, in the order they ended
+  FileTableModel* files_ = nullptr;      // the files of the last run, in the order they ended
+  std::vector<FileReport> pendingRows_;  // ended, not yet in the table
+  QElapsedTimer lastRowsShown_;
+  QTimer* rowsTimer_ = nullptr;
+  static constexpr qint64 kRowsInterval = 100;  // ms between two additions to the table
   FileTableProxy* shownFiles_ = nullptr;
   QComboBox* cboFilter_ = nullptr;
   QPushButton* cmdOpenDest_ = nullptr;

@@ -23,7 +23,11 @@
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QTreeWidget>
+#include <fstream>
 #include <map>
+#ifdef __linux__
+#include <unistd.h>
+#endif
 #include <tuple>
 
 #include "engine/catalogue.h"
@@ -105,6 +109,7 @@ class MainWindowTest : public QObject {
   void aFilesBoxNamesItAndCanBeSilencedForTheJob();
   void anIncompleteFormMarksEveryEmptyBox();
   void aFolderDroppedOnABoxFillsIt();
+  void aTableOfAHundredThousandFilesStaysSmall();
   void aLargeFileKeepsTheWindowAliveAndAbortWaitsForIt();
   void aPreviewWritesNothingAndListsWhatEachFileWouldBecome();
   void theFileListTellsEachResultAndSortsAsItReads();
@@ -650,6 +655,57 @@ void MainWindowTest::aFilesBoxNamesItAndCanBeSilencedForTheJob() {
   QCOMPARE(b.prompts.fileDetails.size(), 1);
 }
 
+// A library of 100,000 items: the table holds a row for each, and the window stays small.
+void MainWindowTest::aTableOfAHundredThousandFilesStaysSmall() {
+#ifdef __linux__
+  const auto resident = [] {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, rss = 0;
+    statm >> pages >> rss;
+    return rss * sysconf(_SC_PAGESIZE);
+  };
+  WindowBench b;
+  MainWindow& w = b.Open();
+  const long before = resident();
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 1; i <= 100000; ++i) {
+    FileReport f;
+    f.index = i;
+    f.count = 100000;
+    f.name = "CUT" + std::to_string(100000 + i) + ".wav";
+    f.result = FileReport::Result::Passed;
+    f.destination = f.name;
+    f.record.files = {f.name, "CUT" + std::to_string(100000 + i) + ".xml"};
+    f.record.cut = "CUT" + std::to_string(100000 + i);
+    f.record.title = "A title of an ordinary length";
+    f.record.artist = "An Artist";
+    f.record.intro = "0:08";
+    f.record.segue = "3:02";
+    f.record.length = "3:12";
+    f.record.ending = "F";
+    f.record.startDate = "01/01/2026";
+    f.record.endDate = "12/31/2027";
+    f.record.userDef = ":08/3:12/F";
+    f.record.sourceChunks = {"fmt ", "cart", "data", "LIST"};
+    f.record.destinationChunks = {"fmt ", "cart", "data"};
+    if (i % 10 == 0)
+      f.warnings = {"not carried by RCS NextGen/Zetta: segue, ending, start date, end date, category"};
+    w.FileFinished(f);
+    if (i % 1000 == 0) QCoreApplication::processEvents();  // the window's turns during a job
+  }
+  w.ShowPendingRows();
+  const long grown = resident() - before;
+  qInfo("100000 rows: %lld ms, %ld KiB more", static_cast<long long>(clock.elapsed()), grown / 1024);
+  QCOMPARE(b.Find<QTreeView>("lstFiles")->model()->rowCount(), 100000);
+  QVERIFY2(grown < 64L << 20, qPrintable(QString("the table took %1 MiB").arg(grown >> 20)));
+  // Linear: a row at a time into a sorted view took minutes.
+  QVERIFY2(clock.elapsed() < 30000, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+#else
+  QSKIP("resident memory is read from /proc");
+#endif
+}
+
 void MainWindowTest::aFolderDroppedOnABoxFillsIt() {
   WindowBench b;
   MainWindow& w = b.Open();
@@ -778,9 +834,13 @@ void MainWindowTest::aPreviewWritesNothingAndListsWhatEachFileWouldBecome() {
   auto* convert = b.Find<QPushButton>("cmdProcess");
   auto* list = b.Find<QTreeView>("lstFiles");
   QStringList seen;
-  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, [&] {
-    seen << QString("%1 %2").arg(convert->text(), preview->isEnabled() ? "preview enabled" : "preview waits");
-  });
+  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted,
+                   [&](const QModelIndex&, int first, int last) {
+                     for (int row = first; row <= last; ++row) {
+                       seen << QString("%1 %2").arg(
+                           convert->text(), preview->isEnabled() ? "preview enabled" : "preview waits");
+                     }
+                   });
   QSignalSpy ended(&w, &MainWindow::JobEnded);
   preview->click();
   QVERIFY(w.JobRunning());
@@ -1134,6 +1194,7 @@ void MainWindowTest::theFileListTellsEachResultAndSortsAsItReads() {
     f.result = i == 5 ? R::Failed : R::Passed;
     w.FileFinished(f);
   }
+  w.ShowPendingRows();
   auto* list = b.Find<QTreeView>("lstFiles");
   QTest::qWait(20);
   QCOMPARE(Cell(list, 11, 0), QString("12"));
