@@ -27,8 +27,9 @@ constexpr const char* kColumns[] = {"Result", "Destination",  "Source", "Cut",  
                                     "Ending", "Time",         "Why"};
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 
-// A log larger than this is shown from its end: the newest jobs are the ones looked for.
-constexpr qint64 kMostShown = 32 * 1024 * 1024;
+// A log larger than this is shown from its end: the newest jobs are the ones looked for, and the
+// window makes a line of the table for every line it reads (about 40,000 lines here).
+constexpr qint64 kMostShown = 8 * 1024 * 1024;
 
 QString Q(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -81,8 +82,9 @@ LogViewer::LogViewer(const QString& path, Prompts& prompts, QWidget* parent)
       auto* item = new QTreeWidgetItem(top);
       for (int c = 0; c < kColumnCount && c < static_cast<int>(fields.size()); ++c) {
         item->setText(c, Q(fields[static_cast<std::size_t>(c)]));
-        item->setToolTip(c, Q(fields[static_cast<std::size_t>(c)]));
       }
+      // The reason or the warnings are long: their whole text in the tip.
+      item->setToolTip(kColumnCount - 1, item->text(kColumnCount - 1));
       if (fields.front() == "FAILED") {
         // Marked by its icon and its colours: light red under dark text, readable on any theme.
         item->setIcon(0, failedIcon);
@@ -105,7 +107,10 @@ LogViewer::LogViewer(const QString& path, Prompts& prompts, QWidget* parent)
       QStringLiteral("%1: %2, newest first%3")
           .arg(QFileInfo(path).absoluteFilePath())
           .arg(jobs.size() == 1 ? QStringLiteral("1 job") : QStringLiteral("%1 jobs").arg(jobs.size()))
-          .arg(cut ? QStringLiteral(" (the log is large: its last 32 MiB are shown)") : QString()));
+          .arg(
+              cut ? QStringLiteral(
+                        " (the log is large: its last 8 MiB are shown; \"Open in Text Viewer\" shows it all)")
+                  : QString()));
   summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* open = new QPushButton(QStringLiteral("Open in &Text Viewer"), this);

@@ -291,12 +291,17 @@ void MainWindow::OnScheduleTick() {
   // Stopped while the scheduled job runs: the job's end then shows no summary box and starts it again.
   timer1_->Control().SetEnabled(false);
   const ScheduleRow& row = options_.Schedule.Rows[*due];
-  if (!CleanText(row.Source).empty()) {
+  if (!CleanText(row.Source).empty() || !CleanText(row.Dest).empty() || !CleanText(row.Log).empty()) {
     // The row's folders and log are this run's only: the window shows them while it runs, stores
-    // none of them, and shows the person's own again when it ends.
+    // none of them, and shows the person's own again when it ends. What the row leaves empty is
+    // the window's.
     options_.Job.ScheduledRun = true;
     heldFolders_ = HeldFolders{options_.SourceText, options_.DestinationText, options_.Job.LogPath};
-    ShowFolders(row.Source, row.Dest, CleanText(row.Log).empty() ? options_.Job.LogPath : row.Log);
+    const auto own = [](const std::string& mine, const std::string& window) {
+      return CleanText(mine).empty() ? window : mine;
+    };
+    ShowFolders(own(row.Source, options_.SourceText), own(row.Dest, options_.DestinationText),
+                own(row.Log, options_.Job.LogPath));
     RefillListing();
   }
   ClickConvert();

@@ -448,7 +448,10 @@ Job::Prep Job::Prepare(JobOutcome& outcome) {
   // left out.
   unchanged_ = 0;
   recordConverted_ = false;
-  if (settings.OnlyNew) ctx_.Guard(2, [&] { LeaveOutUnchanged(); });
+  if (settings.OnlyNew) {
+    ctx_.Guard(2, [&] { LeaveOutUnchanged(); });
+    ui.ShowSourceCount(static_cast<int>(listing_.size()));  // what this job converts
+  }
   if (listing_.empty() && unchanged_ > 0) return Prep::ToJobEnd;  // the summary says how many
 
   if (listing_.empty()) {
@@ -788,8 +791,10 @@ void Job::StartDecodingAhead() {
   std::error_code ec;
   const fs::path folder =
       settings.DryRun ? fs::temp_directory_path(ec) : UserPath(settings.DestinationFolder);
-  // Each worker one file in hand and one waiting: enough to keep every core busy.
-  prefetch_ = std::make_unique<Mp3Prefetch>(std::move(sources), folder, workers, 2 * workers, kMp3SizeLimit);
+  if (ec || folder.empty()) return;  // nowhere to put them: the job decodes each file itself
+  // Each worker a file in hand, and one more waiting: every core busy, and no more decoded audio
+  // waiting in the destination than that.
+  prefetch_ = std::make_unique<Mp3Prefetch>(std::move(sources), folder, workers, workers + 1, kMp3SizeLimit);
   ctx_.prefetch = prefetch_.get();
 }
 

@@ -18,11 +18,19 @@ Mp3Prefetch::Mp3Prefetch(std::vector<fs::path> sources, fs::path folder, int wor
       ahead_(static_cast<std::size_t>(std::max(ahead, 1))) {
   items_.reserve(sources.size());
   for (auto& s : sources) items_.push_back(Item{std::move(s), State::Waiting, {}});
-  for (int i = 0; i < std::max(workers, 1); ++i) workers_.emplace_back([this] { Work(); });
+  try {
+    for (int i = 0; i < std::max(workers, 1); ++i) workers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: those that started do the work (none: the job decodes itself).
+  }
 }
 
 Mp3Prefetch::~Mp3Prefetch() {
-  stop_ = true;
+  {
+    // Under the lock: a worker between its look at `stop_` and its wait cannot miss the call.
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
   changed_.notify_all();
   for (auto& w : workers_) w.join();
   // What the job did not take (it stopped, or left files out) goes with the workers.
@@ -54,26 +62,45 @@ void Mp3Prefetch::Work() {
     const fs::path source = items_[index].source;
     PrefetchedMp3 result;
     bool leftToJob = true;
-    const SourceFile file(source);
-    if (file.open() && file.size() < sizeLimit_) {
-      const Mp3Stream stream = DescribeMp3(file);
-      if (stream.ok) {
-        leftToJob = false;
-        // A name of ours that no other file has: the exclusive create refuses a taken one.
-        for (int attempt = 0; attempt < 16; ++attempt) {
-          result.wav = TemporaryPathFor(folder_ / (PathUtf8(source.stem()) + ".wav"), attempt);
-          std::error_code ec;
-          if (!fs::exists(result.wav, ec)) break;
+    try {
+      const SourceFile file(source);
+      if (file.open() && file.size() < sizeLimit_) {
+        const Mp3Stream stream = DescribeMp3(file);
+        if (stream.ok) {
+          // A name of ours that no other file has: the exclusive create refuses a taken one.
+          for (int attempt = 0; attempt < 16; ++attempt) {
+            fs::path name = source.stem();
+            name += ".wav";
+            result.wav = TemporaryPathFor(folder_ / name, attempt);
+            std::error_code ec;
+            if (!fs::exists(result.wav, ec)) break;
+          }
+          result.decoding = DecodeMp3ToWav(file, stream, result.wav, {}, &stop_);
+          // Only a decoding that worked is handed on: any failure (a full destination included)
+          // is the job's to meet and report as it always does, decoding the file itself.
+          leftToJob = !result.decoding.ok;
+          if (leftToJob) result.wav.clear();  // the decoder removed what it had written
         }
-        result.decoding = DecodeMp3ToWav(file, stream, result.wav, {}, &stop_);
-        if (!result.decoding.ok) result.wav.clear();  // the decoder removed what it had written
       }
+    } catch (const std::exception&) {
+      // Out of memory, a file system error: the job decodes this file itself.
+      std::error_code ec;
+      if (!result.wav.empty()) fs::remove(result.wav, ec);
+      result = PrefetchedMp3{};
+      leftToJob = true;
     }
     {
       std::lock_guard lock(mutex_);
       Item& item = items_[index];
-      item.result = std::move(result);
-      item.state = leftToJob ? State::LeftToJob : State::Done;
+      if (index < taken_ && item.state == State::Passed) {
+        // The job went past this file while it was decoded: its WAV goes at once.
+        std::error_code ec;
+        if (!result.wav.empty()) fs::remove(result.wav, ec);
+        item.state = State::Taken;
+      } else {
+        item.result = std::move(result);
+        item.state = leftToJob ? State::LeftToJob : State::Done;
+      }
     }
     changed_.notify_all();
   }
@@ -90,6 +117,7 @@ std::optional<PrefetchedMp3> Mp3Prefetch::Take(const fs::path& source,
   for (std::size_t passed = taken_; passed < index; ++passed) {
     Item& item = items_[passed];
     if (item.state == State::Waiting) item.state = State::LeftToJob;
+    if (item.state == State::Working) item.state = State::Passed;  // its worker removes what it makes
     if (item.state == State::Done) {
       std::error_code ec;
       fs::remove(item.result.wav, ec);
@@ -99,6 +127,7 @@ std::optional<PrefetchedMp3> Mp3Prefetch::Take(const fs::path& source,
   taken_ = index + 1;
   changed_.notify_all();
   while (items_[index].state == State::Waiting || items_[index].state == State::Working) {
+    if (workers_.empty()) return std::nullopt;  // no worker started: the job decodes itself
     changed_.wait_for(lock, std::chrono::milliseconds(50));
     if (whileWaiting) {
       lock.unlock();

@@ -47,7 +47,8 @@ class Mp3Prefetch {
   static int DefaultWorkers();
 
  private:
-  enum class State { Waiting, Working, Done, LeftToJob, Taken };
+  // Passed: the job went past the file while a worker was decoding it.
+  enum class State { Waiting, Working, Done, LeftToJob, Passed, Taken };
   struct Item {
     std::filesystem::path source;
     State state = State::Waiting;

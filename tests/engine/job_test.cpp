@@ -372,6 +372,7 @@ TEST(Job, OnlyNewConvertsWhatChangedSinceTheLastRun) {
   again = h.job.RunJob();
   EXPECT_EQ(again.Passed, 1);
   EXPECT_EQ(again.Unchanged, 2);
+  EXPECT_EQ(h.ui.sourceCount, 1);  // the count (and the progress) is of what this job converts
   // Without the option every file is converted again.
   h.settings.OnlyNew = false;
   EXPECT_EQ(h.job.RunJob().Passed, 3);

@@ -941,7 +941,9 @@ void MainWindowTest::aScheduleRowStartsItsJobOnceInTheMinuteItNames() {
                             "[Schedule]\r\nEnabled=1\r\nUse0=1\r\nTime0=15:04\r\nDays0=2\r\nSource0=" +
                             (b.dir / "lib").string() + "\r\nDest0=" + (b.dir / "out").string() +
                             "\r\nLog0=" + (b.dir / "sched.log").string() +
-                            "\r\nUse1=1\r\nTime1=15:04\r\nDays1=3\r\nSource1=/nowhere\r\n");
+                            "\r\nUse1=1\r\nTime1=15:04\r\nDays1=3\r\nSource1=/nowhere\r\n"
+                            "Use2=1\r\nTime2=15:05\r\nDays2=1\r\nDest2=" +
+                            (b.dir / "out2").string() + "\r\n");
   MainWindow& w = b.Open();
   auto* timer = b.Find<ticwell::TicwellWidget>("Timer1");
   QVERIFY(timer);
@@ -973,6 +975,13 @@ void MainWindowTest::aScheduleRowStartsItsJobOnceInTheMinuteItNames() {
   w.OnScheduleTick();
   QVERIFY(!w.JobRunning());
   QVERIFY(fs::is_empty(b.dir / "out"));
+  // A row with a folder of its own for one box only: the others are the window's.
+  b.clock.now = {2026, 12, 11, 15, 5, 0};
+  w.OnScheduleTick();
+  QCOMPARE(b.Find<QLineEdit>("txtDest")->text(), QString::fromStdString((b.dir / "out2").string()));
+  QCOMPARE(b.Find<QLineEdit>("txtSource")->text(), QString::fromStdString(mine));
+  QVERIFY(WindowBench::WaitFor([&] { return !w.JobRunning(); }));
+  QCOMPARE(b.Find<QLineEdit>("txtDest")->text(), QString::fromStdString(mine));
 }
 
 void MainWindowTest::theProgramRunsAScriptFromTheCommandLine() {

@@ -42,6 +42,7 @@ class FakeUi final : public UserInterface {
   void SetFileProgress(int value, int maximum) override {
     filePercent = maximum > 0 ? value * 100 / maximum : 0;
   }
+  void ShowSourceCount(int count) override { sourceCount = count; }
   void SetOverallProgress(int value, int maximum) override {
     overall = value;
     overallMaximum = maximum;
@@ -76,6 +77,7 @@ class FakeUi final : public UserInterface {
   std::vector<std::string> statuses;
   int overall = -1;
   int overallMaximum = 0;
+  int sourceCount = -1;
   int yields = 0;
   int filePercent = 0;  // the current file's progress as last shown
   std::function<void(int)> onYield;
