@@ -348,8 +348,10 @@ bool NameTaken(JobContext& ctx, const fs::path& path) {
 bool DestinationInSourceFolder(JobContext& ctx, const fs::path& path) {
   const fs::path source = UserPath(ctx.settings.SourceFolder);
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  const bool inSource = SameFile(folder, source);
-  if (!inSource && !SameFile(folder, source / "FAILED")) return false;
+  auto [place, fresh] = ctx.folderPlaces.try_emplace(folder.string(), 0);
+  if (fresh) place->second = SameFile(folder, source) ? 1 : SameFile(folder, source / "FAILED") ? 2 : 0;
+  if (place->second == 0) return false;
+  const bool inSource = place->second == 1;
   auto& s = ctx.session;
   s.File.FailureReason = PathUtf8(path.filename()) + " would be written into the " +
                          (inSource ? "source folder" : "source's FAILED folder") +

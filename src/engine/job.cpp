@@ -812,6 +812,7 @@ JobOutcome Job::RunJob() {
   verified_ = 0;
   tracksNamed_ = 0;
   ctx_.writtenNames.clear();
+  ctx_.folderPlaces.clear();
   // A preview counts the cut numbers up as the job would, and leaves the template as it was.
   const std::string cutTemplate = ctx_.settings.CutNumberTemplate;
 

@@ -5,6 +5,7 @@
 // the pipeline runs.
 
 #include <filesystem>
+#include <map>
 #include <new>
 #include <set>
 #include <string>
@@ -42,6 +43,9 @@ struct JobContext {
   // The destination files this job wrote, so that a second file landing on a name already written
   // fails instead of replacing it.
   std::set<std::string> writtenNames;
+  // Where each destination folder of this job lies as to the source (0 elsewhere, 1 the source
+  // folder, 2 its FAILED folder): looked up once per folder and job, not for every file.
+  std::map<std::string, int> folderPlaces;
   // The PlayItLive list as last read (its time and size): it is read again when it changed.
   std::filesystem::file_time_type csvReadTime{};
   uintmax_t csvReadSize = 0;
