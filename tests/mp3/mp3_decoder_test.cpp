@@ -227,7 +227,8 @@ TEST(DecodeMp3ToWav, ConformanceStreamsMatchTheirReferenceOutput) {
 // Every stream of the shared corpus, where it is: the Layer III ones against their reference.
 TEST(DecodeMp3ToWav, EveryConformanceStreamOfTheSharedCorpus) {
   const auto corpus = test::SharedCorpus();
-  if (!corpus) GTEST_SKIP() << "the shared corpus is not here (AIRFOLDEX_CORPUS or ../shared/corpus)";
+  if (!corpus)
+    GTEST_SKIP() << "no shared corpus: set AIRFOLDEX_CORPUS or place the corpus beside the repository";
   TempDir dir;
   for (const auto& e : fs::directory_iterator(*corpus / "minimp3")) {
     if (e.path().extension() != ".bit") continue;

@@ -173,7 +173,8 @@ TEST(ApeTag, DamagedTagsAreReadAsFarAsTheyHold) {
 // Every file of the shared corpus (APE tags on MP3s among them) is read without a crash.
 TEST(ApeTag, WholeCorpusStaysInBounds) {
   const auto root = test::SharedCorpus();
-  if (!root) GTEST_SKIP() << "no shared corpus: set AIRFOLDEX_CORPUS or place it at ../shared/corpus";
+  if (!root)
+    GTEST_SKIP() << "no shared corpus: set AIRFOLDEX_CORPUS or place the corpus beside the repository";
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(*root)) {
     if (!entry.is_regular_file()) continue;

@@ -293,7 +293,8 @@ TEST(Id3Chunk, ChunksWrittenByMutagen) {
 
 TEST(Id3Chunk, WholeCorpusStaysInBounds) {
   const auto root = test::SharedCorpus();
-  if (!root) GTEST_SKIP() << "no shared corpus: set AIRFOLDEX_CORPUS or place it at ../shared/corpus";
+  if (!root)
+    GTEST_SKIP() << "no shared corpus: set AIRFOLDEX_CORPUS or place the corpus beside the repository";
   int walked = 0;
   for (const auto& entry : fs::recursive_directory_iterator(*root)) {
     const auto ext = entry.path().extension().string();

@@ -358,7 +358,8 @@ TEST(IdentifyWav, CorpusFiles) {
 // Every WAV in the corpus, broken ones included, is read without a crash and within bounds.
 TEST(IdentifyWav, WholeCorpusStaysInBounds) {
   const auto root = test::SharedCorpus();
-  if (!root) GTEST_SKIP() << "no shared corpus: set AIRFOLDEX_CORPUS or place it at ../shared/corpus";
+  if (!root)
+    GTEST_SKIP() << "no shared corpus: set AIRFOLDEX_CORPUS or place the corpus beside the repository";
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(*root)) {
     const auto ext = entry.path().extension().string();

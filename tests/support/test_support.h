@@ -44,7 +44,7 @@ std::filesystem::path FixtureDir();
 std::filesystem::path CorpusDir();
 
 // The whole shared corpus, for the sweeps over every file in it: AIRFOLDEX_CORPUS when set, else
-// ../shared/corpus beside the repository; nothing when neither exists.
+// the corpus folder the build found beside the repository; nothing when neither exists.
 std::optional<std::filesystem::path> SharedCorpus();
 
 std::string ReadFileBytes(const std::filesystem::path& path);

@@ -310,7 +310,8 @@ TEST(ID3v2Corpus, ReadsTagsOfOtherWriters) {
 // Every file of the corpus reads without a crash and in bounded time.
 TEST(ID3v2Corpus, EveryCorpusFileReads) {
   const auto root = airfoldex::test::SharedCorpus();
-  if (!root) GTEST_SKIP() << "no shared corpus: set AIRFOLDEX_CORPUS or place it at ../shared/corpus";
+  if (!root)
+    GTEST_SKIP() << "no shared corpus: set AIRFOLDEX_CORPUS or place the corpus beside the repository";
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(*root)) {
     if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
