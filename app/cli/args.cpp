@@ -123,7 +123,16 @@ void PrintHelp(const CommandSpec& spec, std::FILE* to) {
     std::fprintf(to, "\n%.*s\n", static_cast<int>(spec.details.size()), spec.details.data());
   }
   if (!spec.examples.empty()) {
-    std::fprintf(to, "\nExample:\n%.*s\n", static_cast<int>(spec.examples.size()), spec.examples.data());
+    // Shell commands, each after a "$" prompt (which the manual pages keep as typed lines).
+    std::fprintf(to, "\nExamples:\n");
+    std::string_view rest = spec.examples;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      std::string_view line = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+      while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+      if (!line.empty()) std::fprintf(to, "  $ %.*s\n", static_cast<int>(line.size()), line.data());
+    }
   }
 }
 

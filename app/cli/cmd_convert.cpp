@@ -344,11 +344,11 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
   }
   // The command line decides the job: without --settings (or a script) no settings file of the
   // person's is read, so what the window last stored never changes a command-line job. The options
-  // then start from the settings a fresh installation has (the template beside the program).
+  // then start from the settings a fresh installation has (the template the program ships).
   const bool scripted = !request.scriptName.empty();
   const fs::path settingsFile = !request.settings.empty() ? UserPath(request.settings)
                                 : scripted                ? dataFolder / kSettingsFileName
-                                                          : ProgramFolder() / kSettingsFileName;
+                                                          : ShippedFile(ProgramFolder(), kSettingsFileName);
   SettingsFiles store(settingsFile);
   if (scripted) {
     store.UseScript(dataFolder, request.scriptName);

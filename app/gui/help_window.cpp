@@ -1,6 +1,5 @@
 #include "gui/help_window.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -18,13 +17,17 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include "model/platform.h"
+#include "settings/startup.h"
+
 namespace airfoldex::gui {
 
 std::optional<QString> FindManual() {
-  const QDir bin(QCoreApplication::applicationDirPath());
-  for (const QString& candidate : {bin.filePath(QStringLiteral("manual.md")),
-                                   bin.filePath(QStringLiteral("../share/airfoldex/manual.md")),
-                                   QStringLiteral(AIRFOLDEX_SOURCE_MANUAL)}) {
+  // Beside the program or in an installation's share/airfoldex; a build run from its folder falls
+  // back on the source tree's.
+  const std::filesystem::path shipped = ShippedFile(ProgramFolder(), "manual.md");
+  for (const QString& candidate :
+       {QString::fromStdString(PathUtf8(shipped)), QStringLiteral(AIRFOLDEX_SOURCE_MANUAL)}) {
     if (QFileInfo(candidate).isFile()) return QFileInfo(candidate).absoluteFilePath();
   }
   return std::nullopt;

@@ -56,12 +56,21 @@ int PrintHelpOrVersion(const airfoldex::gui::CommandLine& command) {
     const char* dataFolder = "$AIRFOLDEX_DATA, else $XDG_CONFIG_HOME/airfoldex, else ~/.config/airfoldex";
 #endif
     std::printf(
-        "airfoldex                 opens the window\n"
-        "airfoldex /script NAME    one unattended run with the settings of NAME.txt in the data folder\n"
-        "                          (also --script NAME); exit status 0 no file failed, 1 a file failed or\n"
-        "                          the job was aborted, 2 the request was refused\n"
-        "airfoldex --manual        shows the manual\n"
-        "airfoldex --version\n"
+        "Usage: airfoldex [FOLDER | /script NAME | --manual]\n"
+        "\n"
+        "The desktop window of Airfoldex, which moves a radio station's audio library from one\n"
+        "automation system's form to another's.\n"
+        "\n"
+        "Options:\n"
+        "  FOLDER               opens the window with FOLDER (or the folder of a file) as the source\n"
+        "  /script NAME, --script NAME\n"
+        "                       one unattended run with the settings of NAME.txt in the data folder;\n"
+        "                       exit status 0 no file failed, 1 a file failed or the job was aborted,\n"
+        "                       2 the request was refused\n"
+        "      --manual         shows the manual\n"
+        "  -h, --help           this help\n"
+        "      --version        the program's version\n"
+        "\n"
         "The data folder is %s.\n",
         dataFolder);
     return 0;
@@ -133,6 +142,7 @@ int main(int argc, char** argv) {
   window.resize(window.sizeHint().expandedTo(QSize(1100, 720)).boundedTo(available * 0.95));
   window.RestoreGeometry();
   window.show();
+  if (!command.sourceFolder.empty()) window.OpenSourceFolder(QString::fromStdString(command.sourceFolder));
   const int status = app.exec();
   return command.unattended ? window.ExitStatus() : status;
 }

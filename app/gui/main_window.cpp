@@ -766,6 +766,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+void MainWindow::OpenSourceFolder(const QString& folder) {
+  if (env_.unattended || !txtSource_->isEnabled()) return;
+  txtSource_->setText(folder);
+  OnSourceEdited();
+}
+
 void MainWindow::OnSourceEdited() {
   if (heldFolders_) return;  // a box that shows a schedule row's folder loses its focus
   options_.SourceText = S(txtSource_->text());

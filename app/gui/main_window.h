@@ -60,6 +60,10 @@ class MainWindow final : public QMainWindow, public UserInterface {
   explicit MainWindow(WindowEnvironment env, QWidget* parent = nullptr);
   ~MainWindow() override;
 
+  // A folder given on the command line (or dropped on the desktop's launcher) becomes the source,
+  // as one dropped on the source box does.
+  void OpenSourceFolder(const QString& folder);
+
   // The Click of the Convert button (also for the scheduler): starts a job, or asks the running
   // one to stop.
   void ClickConvert();

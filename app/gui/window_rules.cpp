@@ -7,6 +7,7 @@
 #include "engine/results_log.h"
 #include "model/ascii_text.h"
 #include "model/paths.h"
+#include "model/platform.h"
 #include "model/time_text.h"
 
 namespace airfoldex::gui {
@@ -53,6 +54,16 @@ RenameBoxes SettleRenameBoxes(RenameBoxes stored) {
   return boxes;
 }
 
+namespace {
+
+bool IsFolderOrFile(const std::string& text) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(UserPath(text), ec);
+  return !ec && (std::filesystem::is_directory(status) || std::filesystem::is_regular_file(status));
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine out;
   if (args.empty()) return out;
@@ -65,6 +76,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     out.version = true;
   } else if (first == "--manual") {
     out.manual = true;
+  } else if (!first.starts_with("-") && IsFolderOrFile(args.front())) {
+    // Folders and files dropped on the launcher: the first folder, or the first file's folder (an
+    // absolute path such as /scripts/... is a folder, not the "/script" switch).
+    const std::filesystem::path path = UserPath(args.front());
+    std::error_code ec;
+    out.sourceFolder = PathUtf8(std::filesystem::is_directory(path, ec) ? path : path.parent_path());
   } else if (first == "--script" || ReplaceAll(ToLowerAscii(line), "\\", "/").starts_with("/script")) {
     // "/script NAME": the name is what follows "/script" and one separator.
     const std::size_t from = first == "--script" ? first.size() + 1 : 8;

@@ -45,6 +45,9 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool manual = false;  // --manual: the manual alone, in its own window (the Start menu's shortcut)
+  // "airfoldex FOLDER" (what the desktop's launcher passes for folders and files dropped on it):
+  // the folder, or the folder of the first file, that the window opens as its source.
+  std::string sourceFolder;
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 

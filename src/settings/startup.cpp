@@ -14,12 +14,22 @@ fs::path ProgramFolder() {
   return fs::current_path(ec);
 }
 
+fs::path ShippedFile(const fs::path& programFolder, std::string_view name) {
+  const fs::path beside = programFolder / name;
+  const fs::path shared = programFolder.parent_path() / "share" / "airfoldex" / name;
+  std::error_code ec;
+  for (const fs::path& candidate : {beside, shared}) {
+    if (fs::is_regular_file(candidate, ec)) return candidate;
+  }
+  return beside;
+}
+
 void PrepareDataFolder(const fs::path& dataFolder, const fs::path& programFolder) {
   std::error_code ec;
   if (fs::exists(dataFolder, ec)) return;
   fs::create_directories(dataFolder, ec);
   if (ec) return;
-  fs::copy_file(programFolder / kSettingsFileName, dataFolder / kSettingsFileName, ec);
+  fs::copy_file(ShippedFile(programFolder, kSettingsFileName), dataFolder / kSettingsFileName, ec);
 }
 
 }  // namespace airfoldex

@@ -409,7 +409,7 @@ TEST(Cli, EveryCommandHasHelpAndTheProgramItsVersion) {
     const auto r = test::RunCli(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_EQ(r.out.rfind("Usage: airfoldex-cli ", 0), 0u) << args[0] << "\n" << r.out;
-    EXPECT_NE(r.out.find("Example:"), std::string::npos) << args[0] << "\n" << r.out;
+    EXPECT_NE(r.out.find("Examples:\n  $ airfoldex-cli"), std::string::npos) << args[0] << "\n" << r.out;
   }
   const auto version = test::RunCli({"--version"});
   EXPECT_EQ(version.status, 0);

@@ -2,8 +2,11 @@
 // folder buttons, a job run from the window (off the window's thread), Abort, closing, scripted
 // runs, the menus, the keyboard and the layout.
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -1031,7 +1034,7 @@ void MainWindowTest::theProgramRunsAScriptFromTheCommandLine() {
   QProcessEnvironment bare = env;
   for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) bare.remove(name);
   for (const auto& [arg, expected] :
-       {std::pair{"--help", "airfoldex /script NAME"}, std::pair{"--version", "airfoldex "}}) {
+       {std::pair{"--help", "/script NAME, --script NAME"}, std::pair{"--version", "airfoldex "}}) {
     QProcess info;
     info.setProcessEnvironment(bare);
     info.start(AIRFOLDEX_GUI, {arg});
@@ -1063,6 +1066,30 @@ void MainWindowTest::theCommandLineIsReadAsTheProgramTakesIt() {
     QVERIFY2(line.unattended == c.unattended && line.manual == c.manual && line.help == c.help &&
                  line.error.empty() != c.refused && line.scriptName == c.script,
              qPrintable(what));
+  }
+
+  // What the desktop's launcher passes for folders and files dropped on it: the folder becomes the
+  // source (a file's own folder), even one whose path starts like the "/script" switch.
+  QTemporaryDir dir;
+  const std::string scripts = (dir.path() + QStringLiteral("/scripts")).toStdString();
+  QVERIFY(QDir().mkpath(QString::fromStdString(scripts)));
+  QFile wav(QString::fromStdString(scripts + "/MUS1001.wav"));
+  QVERIFY(wav.open(QIODevice::WriteOnly));
+  wav.close();
+  struct Opened {
+    std::vector<std::string> args;
+    std::string folder;
+    bool refused;
+  };
+  const Opened opened[] = {
+      {{scripts}, scripts, false},
+      {{scripts + "/MUS1001.wav", "/elsewhere/other.wav"}, scripts, false},
+      {{scripts + "/missing"}, "", true},
+  };
+  for (const auto& o : opened) {
+    const CommandLine line = ParseCommandLine(o.args);
+    QVERIFY2(line.sourceFolder == o.folder && line.error.empty() != o.refused && !line.unattended,
+             o.args.front().c_str());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/startup.h"
 #include "support/test_support.h"
 
 namespace airfoldex {
@@ -66,6 +67,32 @@ TEST(SettingsFiles, AFailedWriteIsNotedOnlyForAFileThatExists) {
   blocked.WriteSetting("Settings", "A", "1");
   EXPECT_TRUE(blocked.WriteFailedOnExistingFile());
   EXPECT_EQ(blocked.ReadSetting("Settings", "A", "dflt"), "dflt");
+}
+
+// The settings template is found beside the program (the build folder, Windows) or in the shared
+// folder of an installation (PREFIX/bin/airfoldex-cli, PREFIX/share/airfoldex/Airfoldex.INI), and a
+// first start copies it into the new data folder.
+TEST(SettingsFiles, AFirstStartCopiesTheTemplateFromBesideTheProgramOrTheInstalledShare) {
+  TempDir dir;
+  const auto bin = dir / "prefix" / "bin";
+  const auto share = dir / "prefix" / "share" / "airfoldex";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(share);
+  WriteFileBytes(share / "Airfoldex.INI", "[Settings]\r\nFrom=share\r\n");
+  EXPECT_EQ(ShippedFile(bin, "Airfoldex.INI"), share / "Airfoldex.INI");
+  PrepareDataFolder(dir / "data1", bin);
+  EXPECT_EQ(ReadFileBytes(dir / "data1" / "Airfoldex.INI"), "[Settings]\r\nFrom=share\r\n");
+
+  WriteFileBytes(bin / "Airfoldex.INI", "[Settings]\r\nFrom=bin\r\n");
+  EXPECT_EQ(ShippedFile(bin, "Airfoldex.INI"), bin / "Airfoldex.INI");
+  PrepareDataFolder(dir / "data2", bin);
+  EXPECT_EQ(ReadFileBytes(dir / "data2" / "Airfoldex.INI"), "[Settings]\r\nFrom=bin\r\n");
+
+  // Neither: the data folder is made, empty, and every option reads as its default.
+  EXPECT_EQ(ShippedFile(dir.path(), "manual.md"), dir.path() / "manual.md");
+  PrepareDataFolder(dir / "data3", dir.path());
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "data3"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "data3" / "Airfoldex.INI"));
 }
 
 }  // namespace
