@@ -33,12 +33,12 @@ void PrintUsage(FILE* to) {
       "  -h, --help     this help; \"airfoldex-cli COMMAND --help\" for a command's own\n"
       "      --version  the program's version\n"
       "\n"
+      "Exit status: 0 done and no file failed, 1 a file failed, 2 the request was refused,\n"
+      "130 stopped by Ctrl-C, 143 by a termination request.\n"
+      "\n"
       "Examples:\n"
       "  $ airfoldex-cli formats --long\n"
-      "  $ airfoldex-cli convert --from cart --to playitlive --source ./export --dest ./import --yes\n"
-      "\n"
-      "Exit status: 0 done and no file failed, 1 a file failed, 2 the request was refused,\n"
-      "130 stopped by Ctrl-C, 143 by a termination request.\n",
+      "  $ airfoldex-cli convert --from cart --to playitlive --source ./export --dest ./import --yes\n",
       to);
 }
 

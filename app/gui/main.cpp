@@ -2,6 +2,7 @@
 // starts it for one unattended run with the settings of NAME.txt in the data folder, and closes it
 // when the job is done; `airfoldex --manual` shows the manual alone.
 
+#include <QtGui/QIcon>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <cstdio>
@@ -93,6 +94,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Airfoldex"));
   QApplication::setApplicationVersion(QString::fromStdString(VersionText()));
+  // The desktop entry's name ties the window to its menu entry and icon (Wayland); the icon itself
+  // for the title bar and the task bar.
+  QGuiApplication::setDesktopFileName(QStringLiteral("airfoldex"));
+  QIcon icon;
+  for (const char* size : {"48", "256"})
+    icon.addFile(QStringLiteral(":/airfoldex/airfoldex-%1.png").arg(QLatin1String(size)));
+  QApplication::setWindowIcon(icon);
 
   // Qt has taken its own options out of the arguments; what is left is ours.
   std::vector<std::string> args;
