@@ -22,6 +22,7 @@
 #include "model/text_codec.h"
 #include "naming/file_naming.h"
 #include "riff/wav.h"
+#include "sidecars/daf_header.h"
 #include "sidecars/enco_database.h"
 
 namespace airfoldex {
@@ -781,7 +782,8 @@ void Job::EndJob(JobOutcome& outcome) {
 void Job::StartDecodingAhead() {
   const auto& settings = ctx_.settings;
   const int workers = settings.DecodeWorkers > 0 ? settings.DecodeWorkers : Mp3Prefetch::DefaultWorkers();
-  if (ctx_.source().files != SourceFiles::Mp3 || workers <= 1 || listing_.size() < 2) return;
+  const SourceFiles files = ctx_.source().files;
+  if ((files != SourceFiles::Mp3 && files != SourceFiles::Daf) || workers <= 1 || listing_.size() < 2) return;
   std::vector<fs::path> sources;
   for (std::size_t i = 0; i < listing_.size(); ++i) {
     if (notAFile_[i].empty()) sources.push_back(UserPath(settings.SourceFolder) / Utf8Path(listing_[i]));
@@ -794,7 +796,20 @@ void Job::StartDecodingAhead() {
   if (ec || folder.empty()) return;  // nowhere to put them: the job decodes each file itself
   // Each worker a file in hand, and one more waiting: every core busy, and no more decoded audio
   // waiting in the destination than that.
-  prefetch_ = std::make_unique<Mp3Prefetch>(std::move(sources), folder, workers, workers + 1, kMp3SizeLimit);
+  // Where the job finds the MPEG audio: a whole MP3, or what follows a .daf file's header (whose
+  // PCM audio, copied as it stands, is left to the job).
+  Mp3Prefetch::Describe describe = [](const SourceFile& file) -> std::optional<Mp3Stream> {
+    return DescribeMp3(file);
+  };
+  uint64_t sizeLimit = kMp3SizeLimit;
+  if (files == SourceFiles::Daf) {
+    describe = [](const SourceFile& file) {
+      return DafMpegStream(file, DafDataLength(ParseDafHeader(file.Read(0, kDafHeaderSize))));
+    };
+    sizeLimit = UINT64_MAX;  // the job decodes a .daf file of any size
+  }
+  prefetch_ = std::make_unique<Mp3Prefetch>(std::move(sources), folder, workers, workers + 1, sizeLimit,
+                                            std::move(describe));
   ctx_.prefetch = prefetch_.get();
 }
 

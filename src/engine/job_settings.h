@@ -57,7 +57,7 @@ struct JobSettings {
   bool Recursive = false;  // the source folder's subfolders too, mirrored under the destination
   bool OnlyNew = false;    // only sources not converted into this destination before (or changed since)
   bool Verify = false;     // every written destination is read back and compared with what was meant
-  // Threads that decode MP3 sources ahead of the job: 0 one per core, 1 none (the job decodes each
+  // Threads that decode MP3 and MPEG .daf sources ahead of the job: 0 one per core, 1 none (the job decodes each
   // file itself when it comes to it). The outcomes are the same either way.
   int DecodeWorkers = 0;
   bool KeepDates = true;      // destinations take the source's modification time, else the time of writing

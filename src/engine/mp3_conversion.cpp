@@ -233,6 +233,18 @@ void ConvertMp3(JobContext& ctx) {
   SetMp3LogTimes(ctx);
 }
 
+std::optional<Mp3Stream> DafMpegStream(const SourceFile& file, uint64_t dataSize) {
+  const uint64_t start = kDafHeaderSize;
+  if (!file.open() || file.size() <= start) return std::nullopt;
+  const uint64_t held = file.size() - start;
+  const uint64_t audio = dataSize != 0 ? std::min(dataSize, held) : held;
+  const std::string head = file.Read(start, 2);
+  if (head.size() != 2 || static_cast<unsigned char>(head[0]) != 0xFF ||
+      static_cast<unsigned char>(head[1]) < 0xE0)
+    return std::nullopt;
+  return DescribeMp3Range(file, start, start + audio);
+}
+
 void ConvertDaf(JobContext& ctx) {
   auto& s = ctx.session;
   s.File.FileResult = false;
@@ -250,15 +262,12 @@ void ConvertDaf(JobContext& ctx) {
   fs::path written = s.File.DestinationPath;
   written.replace_extension(".wav");
 
-  // MPEG audio (its frames start right after the header) is decoded like an MP3.
-  const std::string head = s.Source->Read(start, 2);
-  if (head.size() == 2 && static_cast<unsigned char>(head[0]) == 0xFF &&
-      static_cast<unsigned char>(head[1]) >= 0xE0) {
+  // MPEG audio is decoded like an MP3.
+  if (const auto stream = DafMpegStream(*s.Source, s.Layout.DataSize)) {
     s.Original = std::move(s.Source);
-    const Mp3Stream stream = DescribeMp3Range(*s.Original, start, start + audio);
-    if (!stream.ok) return fail("the MPEG audio of the .daf file cannot be converted: " + stream.problem);
+    if (!stream->ok) return fail("the MPEG audio of the .daf file cannot be converted: " + stream->problem);
     DecodeAndAssemble(
-        ctx, stream, written, [&] { MaestroTimersToFrames(s); },
+        ctx, *stream, written, [&] { MaestroTimersToFrames(s); },
         [&](const std::string& problem) {
           fail("the MPEG audio of the .daf file cannot be decoded: " + problem);
         });

@@ -12,9 +12,10 @@ namespace airfoldex {
 namespace fs = std::filesystem;
 
 Mp3Prefetch::Mp3Prefetch(std::vector<fs::path> sources, fs::path folder, int workers, int ahead,
-                         uint64_t sizeLimit)
+                         uint64_t sizeLimit, Describe describe)
     : folder_(std::move(folder)),
       sizeLimit_(sizeLimit),
+      describe_(std::move(describe)),
       ahead_(static_cast<std::size_t>(std::max(ahead, 1))) {
   items_.reserve(sources.size());
   for (auto& s : sources) items_.push_back(Item{std::move(s), State::Waiting, {}});
@@ -65,8 +66,8 @@ void Mp3Prefetch::Work() {
     try {
       const SourceFile file(source);
       if (file.open() && file.size() < sizeLimit_) {
-        const Mp3Stream stream = DescribeMp3(file);
-        if (stream.ok) {
+        const std::optional<Mp3Stream> stream = describe_(file);
+        if (stream && stream->ok) {
           // A name of ours that no other file has: the exclusive create refuses a taken one.
           for (int attempt = 0; attempt < 16; ++attempt) {
             fs::path name = source.stem();
@@ -75,7 +76,7 @@ void Mp3Prefetch::Work() {
             std::error_code ec;
             if (!fs::exists(result.wav, ec)) break;
           }
-          result.decoding = DecodeMp3ToWav(file, stream, result.wav, {}, &stop_);
+          result.decoding = DecodeMp3ToWav(file, *stream, result.wav, {}, &stop_);
           // Only a decoding that worked is handed on: any failure (a full destination included)
           // is the job's to meet and report as it always does, decoding the file itself.
           leftToJob = !result.decoding.ok;

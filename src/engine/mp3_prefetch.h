@@ -1,9 +1,9 @@
 #pragma once
 
-// MP3 sources decoded ahead of the job on worker threads. The job still converts its files one
-// after the other, in the order of its listing, and makes every outcome, log line and FAILED copy
-// itself; only the decoding into a temporary WAV (the CPU-bound part) runs ahead, each file on a
-// worker of its own, at most a few files ahead of the one in hand. The decoded WAVs are ours:
+// MPEG sources (MP3 files, Maestro .daf files with MPEG audio) decoded ahead of the job on worker threads.
+// The job still converts its files one after the other, in the order of its listing, and makes every outcome,
+// log line and FAILED copy itself; only the decoding into a temporary WAV (the CPU-bound part) runs ahead,
+// each file on a worker of its own, at most a few files ahead of the one in hand. The decoded WAVs are ours:
 // temporaries with the name a later run's clean-up knows, removed by whoever holds them last.
 
 #include <atomic>
@@ -28,11 +28,15 @@ struct PrefetchedMp3 {
 
 class Mp3Prefetch {
  public:
+  // Where the MPEG audio of a source lies (all of an MP3, what follows a .daf file's header), as
+  // the job finds it; nothing, or a stream that is not ok, leaves the file to the job.
+  using Describe = std::function<std::optional<Mp3Stream>(const SourceFile&)>;
+
   // Decodes `sources` in their order on `workers` threads into temporaries in `folder`, at most
   // `ahead` files beyond the last one taken. A source that cannot be opened, or that is
   // `sizeLimit` bytes or more, is left to the job, which reports it as it always does.
   Mp3Prefetch(std::vector<std::filesystem::path> sources, std::filesystem::path folder, int workers,
-              int ahead, uint64_t sizeLimit);
+              int ahead, uint64_t sizeLimit, Describe describe);
   // Stops the workers after the decoding each has in hand and removes every temporary not taken.
   ~Mp3Prefetch();
   Mp3Prefetch(const Mp3Prefetch&) = delete;
@@ -59,6 +63,7 @@ class Mp3Prefetch {
   std::vector<Item> items_;
   std::filesystem::path folder_;
   uint64_t sizeLimit_;
+  Describe describe_;
   std::size_t ahead_;
   std::size_t next_ = 0;   // the next item a worker starts
   std::size_t taken_ = 0;  // items before this one have been taken or skipped by the job

@@ -4,10 +4,13 @@
 // (acquisition.cpp), conversion steps with the driver (job.cpp; MP3 in mp3_conversion.cpp),
 // destination steps with the assembly (assembly.cpp).
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/systems.h"
+#include "mp3/mp3_decoder.h"
 
 namespace airfoldex {
 
@@ -51,6 +54,10 @@ void ConvertMp3(JobContext& ctx);
 // A Maestro .daf source: its PCM audio copied after its header, or its MPEG audio decoded, then
 // the assembly (mp3_conversion.cpp).
 void ConvertDaf(JobContext& ctx);
+// The MPEG audio of a .daf file: its frames start right after the header and run for the length
+// the header gives (`dataSize`, 0 for none), as far as the file holds them. Nothing when the audio
+// there is not MPEG (or there is none). The job and its decoding ahead both describe it so.
+std::optional<Mp3Stream> DafMpegStream(const SourceFile& file, uint64_t dataSize);
 // An MP3 source in a report: the tag's texts, without decoding.
 void ReadMp3ForReport(JobContext& ctx);
 

@@ -407,50 +407,81 @@ TEST(CliConvert, Mp3SourcesGiveTheirTargetsTheWavTheirTimeAndTheirText) {
 
 // Intro, secondary tone and fade kept in TXXX frames (written here by mutagen) give the timers, the
 // timing notation and the log times.
-// A folder of MP3s decodes ahead on worker threads: the files written, the lines printed and the
-// log are those of the job that decodes each file itself, and no temporary of the workers stays.
-TEST(CliConvert, Mp3FoldersDecodedAheadGiveWhatOneThreadGives) {
+// Folders of MP3s and of Maestro .daf files with MPEG audio decode ahead on worker threads: the
+// files written, the lines printed and the log are those of the job that decodes each file itself,
+// and no temporary of the workers stays.
+TEST(CliConvert, MpegFoldersDecodedAheadGiveWhatOneThreadGives) {
   TempDir dir;
-  fs::create_directory(dir / "in");
+  const char* mp3s[] = {"mutagen/silence-44-s.mp3",   "mutagen/id3v22-test.mp3",
+                        "mutagen/no-tags.mp3",        "mutagen/silence-44-s-mpeg2.mp3",
+                        "atldotnet/id3v2.4_UTF8.mp3", "atldotnet/truncated_frame.mp3",
+                        "mutagen/silence-44-s-v1.mp3"};
+  fs::create_directory(dir / "mp3");
+  fs::create_directory(dir / "daf");
   int n = 0;
-  for (const char* name : {"mutagen/silence-44-s.mp3", "mutagen/id3v22-test.mp3", "mutagen/no-tags.mp3",
-                           "mutagen/silence-44-s-mpeg2.mp3", "atldotnet/id3v2.4_UTF8.mp3",
-                           "atldotnet/truncated_frame.mp3", "mutagen/silence-44-s-v1.mp3"}) {
+  for (const char* name : mp3s) {
     // Twice each, so that more files wait than there are workers.
     for (int copy = 0; copy < 2; ++copy) {
-      const std::string target = std::to_string(10 + n++) + "-" + fs::path(name).filename().string();
-      fs::copy_file(test::CorpusDir() / name, dir / "in" / target);
+      const std::string stem = std::to_string(10 + n++) + "-" + fs::path(name).stem().string();
+      fs::copy_file(test::CorpusDir() / name, dir / "mp3" / (stem + ".mp3"));
+      // The same audio after a Maestro header (mono, 16 bits, 16 kHz as the header says; the
+      // stream's own format wins), the length in 256-byte units.
+      std::string mpeg = ReadFileBytes(test::CorpusDir() / name);
+      const std::size_t sync = mpeg.find("\xFF\xFB");
+      if (sync == std::string::npos) continue;
+      mpeg = mpeg.substr(sync);
+      mpeg.resize(mpeg.size() / 256 * 256);
+      std::string header = test::MakeDafHeader(0x4018);
+      bytes::Writer length;
+      length.le32(static_cast<uint32_t>(mpeg.size() / 256));
+      header.replace(108, 4, length.data());
+      WriteFileBytes(dir / "daf" / (stem + ".daf"), header + mpeg);
     }
   }
-  WriteFileBytes(dir / "in" / "50-not-audio.mp3", "this is no MP3 at all");
-  test::RunOptions options;
-  options.env = {{"SOURCE_DATE_EPOCH", "1765400000"}, {"AIRFOLDEX_DATA", PathText(dir / "data")}};
-  std::map<int, test::ProgramRun> runs;
-  for (const int jobs : {1, 4}) {
-    const std::string out = "out" + std::to_string(jobs);
-    runs[jobs] = test::RunCli({"convert", "--from", "mp3", "--to", "zetta", "--source", PathText(dir / "in"),
-                               "--dest", PathText(dir / out), "--log", PathText(dir / (out + ".log")),
-                               "--yes", "--jobs", std::to_string(jobs)},
-                              options);
-    EXPECT_EQ(runs[jobs].status, 1) << runs[jobs].err;  // the one that is no MP3 fails
-  }
-  const auto withoutLogLine = [](std::string out) {
-    const std::size_t at = out.find("Results log: ");
-    return out.erase(at, out.find('\n', at) - at);
+  WriteFileBytes(dir / "mp3" / "50-not-audio.mp3", "this is no MP3 at all");
+  // PCM audio, copied as it stands by the job, among the decoded ones; and MPEG that is none.
+  WriteFileBytes(dir / "daf" / "15-pcm.daf", test::MakeDafHeader(0x4018) + test::PatternAudio(32000));
+  WriteFileBytes(dir / "daf" / "50-not-audio.daf",
+                 test::MakeDafHeader(0x4018) + "\xFF\xFBthis is no MPEG at all");
+  struct Case {
+    const char *from, *to, *folder;
+    std::size_t written;  // files in the destination
   };
-  EXPECT_EQ(withoutLogLine(runs[1].out), withoutLogLine(runs[4].out));
-  EXPECT_EQ(runs[1].err, runs[4].err);
-  EXPECT_EQ(ReadFileBytes(dir / "out1.log"), ReadFileBytes(dir / "out4.log"));
-  const auto names = test::FolderNames(dir / "out1");
-  EXPECT_EQ(names, test::FolderNames(dir / "out4"));  // no temporary left beside them
-  EXPECT_EQ(names.size(), 28u);                       // a WAV and its XMLDAT for each MP3
-  for (const auto& name : names) {
-    // A sidecar names its WAV with the folder, which is the one thing that differs.
-    const std::string one = ReplaceAll(ReadFileBytes(dir / "out1" / name), "out1", "out4");
-    EXPECT_TRUE(one == ReadFileBytes(dir / "out4" / name)) << name;
+  for (const Case& c : {Case{"mp3", "zetta", "mp3", 28}, Case{"maestro", "cart-chunk", "daf", 0}}) {
+    SCOPED_TRACE(c.folder);
+    test::RunOptions options;
+    options.env = {{"SOURCE_DATE_EPOCH", "1765400000"}, {"AIRFOLDEX_DATA", PathText(dir / "data")}};
+    std::map<int, test::ProgramRun> runs;
+    for (const int jobs : {1, 4}) {
+      const std::string out = std::string(c.folder) + "-out" + std::to_string(jobs);
+      runs[jobs] = test::RunCli({"convert", "--from", c.from, "--to", c.to, "--source",
+                                 PathText(dir / c.folder), "--dest", PathText(dir / out), "--log",
+                                 PathText(dir / (out + ".log")), "--yes", "--jobs", std::to_string(jobs)},
+                                options);
+      EXPECT_EQ(runs[jobs].status, 1) << runs[jobs].err;  // the one that is no MPEG fails
+    }
+    const auto withoutLogLine = [](std::string out) {
+      const std::size_t at = out.find("Results log: ");
+      return out.erase(at, out.find('\n', at) - at);
+    };
+    EXPECT_EQ(withoutLogLine(runs[1].out), withoutLogLine(runs[4].out));
+    EXPECT_EQ(runs[1].err, runs[4].err);
+    const std::string one = std::string(c.folder) + "-out1", four = std::string(c.folder) + "-out4";
+    EXPECT_EQ(ReadFileBytes(dir / (one + ".log")), ReadFileBytes(dir / (four + ".log")));
+    const auto names = test::FolderNames(dir / one);
+    EXPECT_EQ(names, test::FolderNames(dir / four));  // no temporary left beside them
+    if (c.written != 0) {
+      EXPECT_EQ(names.size(), c.written);  // a WAV and its XMLDAT for each MP3
+    }
+    EXPECT_GT(names.size(), 10u) << runs[1].out;
+    for (const auto& name : names) {
+      // A sidecar names its WAV with the folder, which is the one thing that differs.
+      const std::string written = ReplaceAll(ReadFileBytes(dir / one / name), one, four);
+      EXPECT_TRUE(written == ReadFileBytes(dir / four / name)) << name;
+    }
   }
   const auto refused = test::RunCli({"convert", "--from", "mp3", "--to", "zetta", "--source",
-                                     PathText(dir / "in"), "--dest", PathText(dir / "out1"), "--jobs", "0"});
+                                     PathText(dir / "mp3"), "--dest", PathText(dir / "out"), "--jobs", "0"});
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("--jobs takes a number of threads"), std::string::npos) << refused.err;
 }
