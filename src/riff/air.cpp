@@ -101,7 +101,8 @@ std::optional<uint64_t> FindAirTrailer(const SourceFile& file, Diagnostics* diag
     const uint64_t start = n - fromEnd;
     // Three bytes more than the window, so that an id across the border of two windows is seen in
     // the first; only ids that start inside the window count.
-    const std::string bytes = file.Read(start, kWindow + 3);
+    std::string keep;
+    const std::string_view bytes = file.View(start, kWindow + 3, keep);
     const std::size_t at = bytes::FindId(bytes, "AIR1");
     if (at == std::string_view::npos || at >= kWindow) continue;
     const uint64_t id = start + at;

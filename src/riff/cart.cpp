@@ -76,8 +76,9 @@ enum class Search { kFound, kNone };
 // `length` bytes at `start`, from position 0 up to `lastStart`. Sets `found` to its file offset.
 Search SearchWindow(const SourceFile& file, uint64_t start, std::size_t length, std::size_t lastStart,
                     const std::function<void()>& yield, Diagnostics* diag, uint64_t& found) {
-  const std::string bytes = file.Read(start, length + kCandidateReach);
-  const std::string_view window = std::string_view(bytes).substr(0, std::min(length, bytes.size()));
+  std::string keep;
+  const std::string_view bytes = file.View(start, length + kCandidateReach, keep);
+  const std::string_view window = bytes.substr(0, std::min(length, bytes.size()));
   std::size_t pos = 0;
   while (pos <= lastStart) {
     const std::size_t at = window.find(kCartId, pos);
@@ -218,7 +219,8 @@ bool FindCartAtEnd(const SourceFile& file, CartRecord& record, CartEndRules rule
     found = SearchWindow(file, n - kWindowABack, kSearchWindow, kLastEndStart, yield, diag, offset);
   }
   if (found == Search::kNone && n >= kWindowBBack) {
-    const std::string window = file.Read(n - kWindowBBack, kSearchWindow);
+    std::string keep;
+    const std::string_view window = file.View(n - kWindowBBack, kSearchWindow, keep);
     const std::size_t first = window.find(kCartId);
     if (first != std::string::npos) {
       found = SearchWindow(file, n - kWindowBBack + first, kSearchWindow, kLastEndStart, yield, diag, offset);

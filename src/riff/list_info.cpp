@@ -66,13 +66,14 @@ double MinSecToSeconds(std::string_view text) {
 // after it, is "INFO". Hits that fail the test are skipped 8 bytes at a time.
 std::optional<uint64_t> FindInfoList(const SourceFile& file, uint64_t from, bool ignoreCase) {
   // The window plus the bytes that reach the list type of a hit at its very end.
-  const std::string window = file.Read(from, kWindow + 11);
+  std::string keep;
+  const std::string_view window = file.View(from, kWindow + 11, keep);
   const std::size_t hits = std::min<std::size_t>(window.size(), kWindow);
   std::size_t pos = 0;
   while (pos < hits) {
     const std::size_t hit = bytes::FindId(window, "LIST", pos, ignoreCase);
     if (hit == std::string_view::npos || hit >= hits) return std::nullopt;
-    if (window.size() >= hit + 12 && std::string_view(window).substr(hit + 8, 4) == "INFO") return from + hit;
+    if (window.size() >= hit + 12 && window.substr(hit + 8, 4) == "INFO") return from + hit;
     pos = hit + 8;
   }
   return std::nullopt;

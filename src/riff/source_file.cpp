@@ -106,40 +106,42 @@ std::string SourceFile::ReadFromDisk(uint64_t offset, uint64_t n) const {
   return out;
 }
 
+bool SourceFile::Extend(Window& window, uint64_t bytes) const {
+  if (window.size >= bytes) return true;
+  // A window is read once, whole (it is never grown after), straight into its own memory.
+  auto data = std::unique_ptr<char[]>(new char[static_cast<std::size_t>(bytes)]);
+  std::copy_n(window.data.get(), window.size, data.get());
+  const std::size_t want = static_cast<std::size_t>(bytes) - window.size;
+  if (ReadInto(window.start + window.size, data.get() + window.size, want) != want) return false;
+  window.data = std::move(data);
+  window.size = static_cast<std::size_t>(bytes);
+  return true;
+}
+
 const SourceFile::Window* SourceFile::Cached(uint64_t offset, uint64_t n) const {
   const auto holds = [&](const Window& w) {
-    return offset >= w.start && offset - w.start <= w.bytes.size() &&
-           n <= w.bytes.size() - (offset - w.start);
+    return offset >= w.start && offset - w.start <= w.size && n <= w.size - (offset - w.start);
   };
   // A file no larger than the two windows is read whole, once: every reader's look is then in
   // memory, the bytes between the windows too.
   if (size_ <= kHeadWindow + kTailWindow) {
-    if (head_.bytes.size() < size_) {
-      const std::string more = ReadFromDisk(head_.bytes.size(), size_ - head_.bytes.size());
-      if (more.size() != size_ - head_.bytes.size()) return nullptr;
-      head_.bytes += more;
-    }
+    if (head_.size < size_ && !Extend(head_, size_)) return nullptr;
     return holds(head_) ? &head_ : nullptr;
   }
   // A larger one: its head and its tail, each in one read the first time a reader looks there.
   const uint64_t end = offset + n;
   if (end <= kHeadWindow) {
-    if (head_.bytes.size() < kHeadWindow) {
-      const std::string more = ReadFromDisk(head_.bytes.size(), kHeadWindow - head_.bytes.size());
-      if (more.size() != kHeadWindow - head_.bytes.size()) return nullptr;
-      head_.bytes += more;
-    }
+    if (head_.size < kHeadWindow && !Extend(head_, kHeadWindow)) return nullptr;
     if (holds(head_)) return &head_;
   }
   const uint64_t tailLimit = size_ - kTailWindow;
   if (offset >= tailLimit) {
-    if (tail_.bytes.empty()) {
-      tail_.bytes = ReadFromDisk(tailLimit, kTailWindow);
-      if (tail_.bytes.size() != kTailWindow) {
-        tail_.bytes.clear();
+    if (tail_.size == 0) {
+      tail_.start = tailLimit;
+      if (!Extend(tail_, kTailWindow)) {
+        tail_.start = size_;
         return nullptr;
       }
-      tail_.start = tailLimit;
     }
     if (holds(tail_)) return &tail_;
   }
@@ -150,9 +152,23 @@ std::string SourceFile::Read(uint64_t offset, uint64_t n) const {
   if (!open_ || offset >= size_) return {};
   const uint64_t count = std::min(n, size_ - offset);
   if (const Window* w = Cached(offset, count)) {
-    return w->bytes.substr(static_cast<std::size_t>(offset - w->start), static_cast<std::size_t>(count));
+    return std::string(
+        w->bytes().substr(static_cast<std::size_t>(offset - w->start), static_cast<std::size_t>(count)));
   }
   return ReadFromDisk(offset, count);
+}
+
+std::string_view SourceFile::View(uint64_t offset, uint64_t n, std::string& keep) const {
+  if (!open_ || offset >= size_) return {};
+  const uint64_t count = std::min(n, size_ - offset);
+  if (inMemory_)
+    return std::string_view(memory_).substr(static_cast<std::size_t>(offset),
+                                            static_cast<std::size_t>(count));
+  if (const Window* w = Cached(offset, count)) {
+    return w->bytes().substr(static_cast<std::size_t>(offset - w->start), static_cast<std::size_t>(count));
+  }
+  keep = ReadFromDisk(offset, count);
+  return keep;
 }
 
 std::string SourceFile::ReadZeroFilled(uint64_t offset, uint64_t n) const {

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,10 @@ class SourceFile {
 
   // Up to n bytes from offset; fewer at the end of the file, none past it or after a read error.
   std::string Read(uint64_t offset, uint64_t n) const;
+  // The same bytes without a copy where the kept windows hold them (the view is good as long as
+  // this file: a window is read once and never moves); else read into `keep`, which it then shows.
+  // For the searches that look through many kilobytes of every file.
+  std::string_view View(uint64_t offset, uint64_t n, std::string& keep) const;
   // Exactly n bytes from offset, zero-filled past the end.
   std::string ReadZeroFilled(uint64_t offset, uint64_t n) const;
   uint32_t Le32At(uint64_t offset) const;
@@ -48,11 +53,18 @@ class SourceFile {
   std::size_t ReadInto(uint64_t offset, char* buffer, std::size_t n) const;
 
  private:
+  // Bytes of the file from `start`, read once (not zero-filled first: a small file is read whole,
+  // and each of its bytes is written once, by the read).
   struct Window {
     uint64_t start = 0;
-    std::string bytes;
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view bytes() const { return {data.get(), size}; }
   };
   std::string ReadFromDisk(uint64_t offset, uint64_t n) const;
+  // Reads the window on to `bytes` bytes from its start; false (and the window as it was) when the
+  // file does not hold them.
+  bool Extend(Window& window, uint64_t bytes) const;
   // The cached window that holds all of [offset, offset + n), loading it on first use.
   const Window* Cached(uint64_t offset, uint64_t n) const;
 
