@@ -106,7 +106,7 @@ include(CPack)
 find_program(AIRFOLDEX_DPKG_DEB dpkg-deb)
 add_custom_target(deb
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${CPACK_PACKAGE_DIRECTORY}"
-  COMMAND cpack -G DEB --config "${CMAKE_BINARY_DIR}/CPackConfig.cmake"
+  COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config "${CMAKE_BINARY_DIR}/CPackConfig.cmake"
   COMMAND ${CMAKE_COMMAND} -DDEBS=${CPACK_PACKAGE_DIRECTORY} -DDPKG_DEB=${AIRFOLDEX_DPKG_DEB}
           -P "${PROJECT_SOURCE_DIR}/packaging/linux/debs.cmake"
   WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"

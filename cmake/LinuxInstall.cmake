@@ -90,8 +90,8 @@ if(AIRFOLDEX_HELP2MAN AND AIRFOLDEX_GZIP AND NOT CMAKE_CROSSCOMPILING)
     OUTPUT ${man_outputs}
     COMMAND ${CMAKE_COMMAND} -DCLI=$<TARGET_FILE:airfoldex-cli> "-DGUI=${gui}" -DOUT=${AIRFOLDEX_MAN_DIR}
             -DHELP2MAN=${AIRFOLDEX_HELP2MAN} -DGZIP=${AIRFOLDEX_GZIP} -DVERSION=${PROJECT_VERSION}
-            -DINCLUDE=${linux}/manpages.h2m -P ${linux}/manpages.cmake
-    DEPENDS airfoldex-cli ${gui} ${linux}/manpages.cmake ${linux}/manpages.h2m
+            -DINCLUDE=${linux}/manpages.h2m -DCHANGELOG=${linux}/changelog -P ${linux}/manpages.cmake
+    DEPENDS airfoldex-cli ${gui} ${linux}/manpages.cmake ${linux}/manpages.h2m ${linux}/changelog
     COMMENT "Writing the manual pages from the programs' --help")
   add_custom_target(airfoldex_man_pages ALL DEPENDS ${man_outputs})
   install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
@@ -160,13 +160,10 @@ airfoldex_install_pc(tagwell tagwell_dev)
 if(AIRFOLDEX_WITH_QT)
   airfoldex_install_library(ticwell COMPONENT ticwell DEV ticwell_dev EXPORT TicwellTargets)
   airfoldex_install_library(ticwell_widget COMPONENT ticwell_widget DEV ticwell_dev EXPORT TicwellTargets)
-  install(CODE [[
-    if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-      file(GLOB_RECURSE airfoldex_files "$ENV{DESTDIR}/usr/lib/libticwell_widget.so.*.*")
-      foreach(airfoldex_file IN LISTS airfoldex_files)
-        file(RPATH_REMOVE FILE "${airfoldex_file}")
-      endforeach()
-    endif()]] COMPONENT ticwell_widget)
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      file(RPATH_REMOVE FILE \"\$ENV{DESTDIR}/usr/${AIRFOLDEX_LIBDIR}/libticwell_widget.so.${PROJECT_VERSION}\")
+    endif()" COMPONENT ticwell_widget)
   install(DIRECTORY "${PROJECT_SOURCE_DIR}/ticwell/include/ticwell"
                     "${PROJECT_SOURCE_DIR}/ticwell/widget/include/ticwell"
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT ticwell_dev)

@@ -56,6 +56,16 @@ RenameBoxes SettleRenameBoxes(RenameBoxes stored) {
 
 namespace {
 
+// The switch of an unattended run, told by its shape alone (never by what the file system holds:
+// a folder C:\script or /script stays the switch): "--script", or "/script" ("\script") as a word
+// of its own or before a ":" or "=".
+bool IsScriptSwitch(const std::string& first, const std::string& line) {
+  if (first == "--script") return true;
+  const std::string lowered = ReplaceAll(ToLowerAscii(line), "\\", "/");
+  if (!lowered.starts_with("/script")) return false;
+  return lowered.size() == 7 || lowered[7] == ' ' || lowered[7] == ':' || lowered[7] == '=';
+}
+
 bool IsFolderOrFile(const std::string& text) {
   std::error_code ec;
   const auto status = std::filesystem::status(UserPath(text), ec);
@@ -76,18 +86,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     out.version = true;
   } else if (first == "--manual") {
     out.manual = true;
-  } else if (!first.starts_with("-") && IsFolderOrFile(args.front())) {
-    // Folders and files dropped on the launcher: the first folder, or the first file's folder (an
-    // absolute path such as /scripts/... is a folder, not the "/script" switch).
-    const std::filesystem::path path = UserPath(args.front());
-    std::error_code ec;
-    out.sourceFolder = PathUtf8(std::filesystem::is_directory(path, ec) ? path : path.parent_path());
-  } else if (first == "--script" || ReplaceAll(ToLowerAscii(line), "\\", "/").starts_with("/script")) {
+  } else if (IsScriptSwitch(first, line)) {
     // "/script NAME": the name is what follows "/script" and one separator.
     const std::size_t from = first == "--script" ? first.size() + 1 : 8;
     out.scriptName = line.size() > from ? std::string(TrimBlanks(line.substr(from))) : std::string();
     out.unattended = !out.scriptName.empty();
     if (!out.unattended) out.error = "A scripted run needs the name of its script: airfoldex /script NAME";
+  } else if (!first.starts_with("-") && IsFolderOrFile(args.front())) {
+    // Folders and files dropped on the launcher: the first folder, or the first file's folder, made
+    // absolute (the source box is stored, and read again from anywhere).
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(UserPath(args.front()), ec);
+    path = ec ? UserPath(args.front()) : path.lexically_normal();
+    // "/a/b/." is "/a/b/": the folder without its last separator.
+    if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+    out.sourceFolder = PathUtf8(std::filesystem::is_directory(path, ec) ? path : path.parent_path());
   } else {
     out.error = "Unknown argument \"" + args.front() + "\". airfoldex --help tells what it takes.";
   }

@@ -12,6 +12,14 @@ set(pages
 if(GUI)
   list(APPEND pages "airfoldex|the desktop window of Airfoldex|-")
 endif()
+file(STRINGS "${CHANGELOG}" trailer REGEX "^ -- .*  [A-Z][a-z][a-z], " LIMIT_COUNT 1)
+string(REGEX REPLACE "^.*  ([A-Z][a-z][a-z], .*)$" "\\1" release_date "${trailer}")
+execute_process(COMMAND date -u -d "${release_date}" +%s OUTPUT_VARIABLE release_time
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT release_time MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "no release date in ${CHANGELOG}: '${trailer}'")
+endif()
+
 foreach(entry IN LISTS pages)
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 page)
@@ -29,8 +37,9 @@ foreach(entry IN LISTS pages)
   file(WRITE "${run}" "#!/bin/sh\nexec \"${program}\" ${command} \"$@\"\n")
   file(CHMOD "${run}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
        WORLD_EXECUTE)
-  # A fixed date (the release's) and no locale of the machine: the same page on every build.
-  set(ENV{SOURCE_DATE_EPOCH} 1797206400)
+  # The date of the release (the changelog's latest entry) and no locale of the machine: the same
+  # page on every build.
+  set(ENV{SOURCE_DATE_EPOCH} ${release_time})
   set(ENV{LC_ALL} C.UTF-8)
   set(ENV{QT_QPA_PLATFORM} offscreen)
   execute_process(COMMAND "${HELP2MAN}" --no-info --no-discard-stderr --locale=C.UTF-8 --version-string=${VERSION}

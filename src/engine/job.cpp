@@ -783,7 +783,10 @@ void Job::StartDecodingAhead() {
   const auto& settings = ctx_.settings;
   const int workers = settings.DecodeWorkers > 0 ? settings.DecodeWorkers : Mp3Prefetch::DefaultWorkers();
   const SourceFiles files = ctx_.source().files;
-  if ((files != SourceFiles::Mp3 && files != SourceFiles::Daf) || workers <= 1 || listing_.size() < 2) return;
+  // A target that writes no file (the report) never takes a decoding.
+  if ((files != SourceFiles::Mp3 && files != SourceFiles::Daf) || !ctx_.target().writesFile || workers <= 1 ||
+      listing_.size() < 2)
+    return;
   std::vector<fs::path> sources;
   for (std::size_t i = 0; i < listing_.size(); ++i) {
     if (notAFile_[i].empty()) sources.push_back(UserPath(settings.SourceFolder) / Utf8Path(listing_[i]));

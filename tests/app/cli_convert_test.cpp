@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <sstream>
 
 #include "riff/bytes.h"
 #include "riff/cart.h"
@@ -433,7 +434,10 @@ TEST(CliConvert, MpegFoldersDecodedAheadGiveWhatOneThreadGives) {
       mpeg.resize(mpeg.size() / 256 * 256);
       std::string header = test::MakeDafHeader(0x4018);
       bytes::Writer length;
-      length.le32(static_cast<uint32_t>(mpeg.size() / 256));
+      // The length the header gives: the audio's, none, more than the file holds, half of it.
+      const uint32_t units = static_cast<uint32_t>(mpeg.size() / 256);
+      const uint32_t lengths[] = {units, 0, units * 10, units / 2};
+      length.le32(lengths[n % 4]);
       header.replace(108, 4, length.data());
       WriteFileBytes(dir / "daf" / (stem + ".daf"), header + mpeg);
     }
@@ -478,6 +482,29 @@ TEST(CliConvert, MpegFoldersDecodedAheadGiveWhatOneThreadGives) {
       // A sidecar names its WAV with the folder, which is the one thing that differs.
       const std::string written = ReplaceAll(ReadFileBytes(dir / one / name), one, four);
       EXPECT_TRUE(written == ReadFileBytes(dir / four / name)) << name;
+    }
+    // The job takes what the workers decoded: the files it creates in the destination are as many
+    // as when it decodes each file itself (a decoding ahead that went unused would add its own).
+    if (test::HaveProgram("strace") && RunCommand("strace -qq -e trace=none true >/dev/null 2>&1") == 0) {
+      std::map<int, int> creates;
+      for (const int jobs : {1, 4}) {
+        const fs::path out = dir / (std::string(c.folder) + "-traced" + std::to_string(jobs));
+        const fs::path trace = dir / "trace.txt";
+        ASSERT_EQ(
+            RunCommand("ASAN_OPTIONS=detect_leaks=0 AIRFOLDEX_DATA=" + Quote(dir / "data") +
+                       " strace -f -qq -e trace=open,openat -o " + Quote(trace) + " " + test::CliPath() +
+                       " convert --from " + c.from + " --to " + c.to + " --source " + Quote(dir / c.folder) +
+                       " --dest " + Quote(out) + " --log " + Quote(dir / "traced.log") + " --yes --jobs " +
+                       std::to_string(jobs) + " >/dev/null 2>&1"),
+            1);
+        std::istringstream lines(ReadFileBytes(trace));
+        for (std::string line; std::getline(lines, line);) {
+          creates[jobs] +=
+              line.find("O_CREAT") != std::string::npos && line.find(out.string()) != std::string::npos;
+        }
+      }
+      EXPECT_GT(creates[1], 10);
+      EXPECT_EQ(creates[1], creates[4]);
     }
   }
   const auto refused = test::RunCli({"convert", "--from", "mp3", "--to", "zetta", "--source",

@@ -1059,6 +1059,8 @@ void MainWindowTest::theCommandLineIsReadAsTheProgramTakesIt() {
       {{"--manual"}, false, true, false, false, ""},  // the Start menu's "Airfoldex Manual"
       {{"--help"}, false, false, true, false, ""},
       {{"--bogus"}, false, false, false, true, ""},
+      {{"\\SCRIPT:nightly"}, true, false, false, false, "nightly"},
+      {{"/scripts-old/a.wav"}, false, false, false, true, ""},  // a path, and none that is there
   };
   for (const auto& c : cases) {
     const CommandLine line = ParseCommandLine(c.args);
@@ -1069,7 +1071,7 @@ void MainWindowTest::theCommandLineIsReadAsTheProgramTakesIt() {
   }
 
   // What the desktop's launcher passes for folders and files dropped on it: the folder becomes the
-  // source (a file's own folder), even one whose path starts like the "/script" switch.
+  // source (a file's own folder), made absolute.
   QTemporaryDir dir;
   const std::string scripts = (dir.path() + QStringLiteral("/scripts")).toStdString();
   QVERIFY(QDir().mkpath(QString::fromStdString(scripts)));
@@ -1085,6 +1087,7 @@ void MainWindowTest::theCommandLineIsReadAsTheProgramTakesIt() {
       {{scripts}, scripts, false},
       {{scripts + "/MUS1001.wav", "/elsewhere/other.wav"}, scripts, false},
       {{scripts + "/missing"}, "", true},
+      {{"."}, QDir::currentPath().toStdString(), false},
   };
   for (const auto& o : opened) {
     const CommandLine line = ParseCommandLine(o.args);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/cart_record.h"
 #include "riff/bytes.h"
@@ -23,7 +26,8 @@ using test::WriteFileBytes;
 // further; whatever it keeps, every read must give exactly the file's bytes.
 TEST(SourceFile, ReadsGiveTheFileBytesWhereverTheyFall) {
   TempDir dir;
-  for (const std::size_t size : {0ul, 1ul, 100ul, 16399ul, 16400ul, 16401ul, 49151ul, 81920ul, 200000ul}) {
+  for (const std::size_t size : {0ul, 1ul, 100ul, 16399ul, 16400ul, 16401ul, 49151ul, 81920ul, 200000ul,
+                                 212992ul, 212993ul, 1ul << 20}) {
     SCOPED_TRACE(size);
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919 + i / 251) & 0xFF);
@@ -39,6 +43,13 @@ TEST(SourceFile, ReadsGiveTheFileBytesWhereverTheyFall) {
       uint64_t n;
     } reads[] = {{0, 12},      {0, 8203},   {-8193, 8203}, {-16385, 8203}, {-16385, 8192}, {16380, 20},
                  {-50000, 64}, {-20000, 4}, {81910, 20},   {100000, 50},   {-1, 10},       {0, 300000}};
+    // The views of the kept bytes stay good while later reads load the other window.
+    struct Seen {
+      std::string_view view;
+      std::string want;
+    };
+    std::vector<Seen> seen;
+    std::list<std::string> keeps;
     for (const auto& r : reads) {
       const int64_t from = r.from >= 0 ? r.from : static_cast<int64_t>(size) + r.from;
       if (from < 0) continue;
@@ -48,7 +59,9 @@ TEST(SourceFile, ReadsGiveTheFileBytesWhereverTheyFall) {
       std::string zeroFilled = want;
       zeroFilled.resize(r.n, '\0');
       EXPECT_EQ(file.ReadZeroFilled(offset, r.n), zeroFilled) << "at " << offset << " for " << r.n;
+      seen.push_back({file.View(offset, r.n, keeps.emplace_back()), want});
     }
+    for (const auto& s : seen) EXPECT_TRUE(s.view == s.want) << s.want.size();
   }
   // What is not a readable regular file is not open, and reads give nothing.
   for (const auto& path : {dir / "missing", dir.path()}) {

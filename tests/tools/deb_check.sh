@@ -42,7 +42,8 @@ root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/log"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
 # The packages' dependencies on Debian's libraries are met by the machine, not by this root.
-dpkg_root=(dpkg --root="$root" --force-not-root --force-depends --log="$work/dpkg.log")
+# --path-include: a slim image's dpkg.cfg.d excludes (manual pages, docs) must not apply here.
+dpkg_root=(dpkg --root="$root" --force-not-root --force-depends --path-include='*' --log="$work/dpkg.log")
 "${dpkg_root[@]}" --install "${packages[@]}" >"$work/install.txt" 2>&1 || fail "dpkg --install: $(cat "$work/install.txt")"
 for package in airfoldex libtagwell0 libtagwell-dev libticwell0 libticwell-widget0 libticwell-dev; do
   status=$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}' "$package")

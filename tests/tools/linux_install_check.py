@@ -211,39 +211,47 @@ def check_installation(build, source, work):
     # ---- bash completion ------------------------------------------------------------------------------
     completions = prefix / "share/bash-completion/completions"
     systems = json.loads(run([str(cli), "formats", "--json"], env=env).stdout)
+    # Each case: the words as bash splits the line (an "=" is a word of its own, as COMP_WORDBREAKS
+    # makes it), and what completion must offer for the last one (the text readline puts in its place).
     cases = [
         (["airfoldex-cli", "con"], ["convert"]),
         (["airfoldex-cli", "--"], ["--script", "--help", "--version"]),
         (["airfoldex-cli", "convert", "--fr"], ["--from"]),
         (["airfoldex-cli", "convert", "--only"], ["--only-new"]),
+        (["airfoldex-cli", "convert", "--keep"], ["--keep-chunks=", "--keep-dates"]),
         (["airfoldex-cli", "convert", "--from", "ze"], ["zetta"]),
         (["airfoldex-cli", "convert", "--to", "cart"], ["cart-chunk"]),
         (["airfoldex-cli", "convert", "--to", "RCS"], ["RCS\\ NextGen/Zetta"]),
+        (["airfoldex-cli", "convert", "--to", '"RCS'], ["RCS NextGen/Zetta"]),
         (["airfoldex-cli", "convert", "--from", ""], [s["name"] for s in systems["from"]]),
         (["airfoldex-cli", "convert", "--to", ""], [s["name"] for s in systems["to"]]),
-        (["airfoldex-cli", "convert", "--keep-chunks=a"], ["all"]),
-        (["airfoldex-cli", "convert", "--csv-rule", "title=if"], ["title=if-empty", "title=if-given"]),
+        (["airfoldex-cli", "convert", "--keep-chunks", "=", "a"], ["all"]),
+        (["airfoldex-cli", "convert", "--csv-rule", "ti"], ["title="]),
+        (["airfoldex-cli", "convert", "--csv-rule", "title", "=", "if"], ["if-empty", "if-given"]),
         (["airfoldex-cli", "inspect", "--j"], ["--json"]),
         (["airfoldex-cli", "tags", "--set", "gen"], ["genre="]),
         (["airfoldex-cli", "--script", "ni"], ["nightly"]),
+        (["airfoldex-cli", "--script", "nightly", "--ver"], ["--verify"]),
         (["airfoldex", "--ma"], ["--manual"]),
     ]
     for words_typed, wanted in cases:
         program = words_typed[0]
+        # The line as typed: no spaces around an "=".
+        line = " ".join(words_typed).replace(" = ", "=")
         script = (
             "source /usr/share/bash-completion/bash_completion\n"
             f"source {shlex.quote(str(completions / program))}\n"
             "compopt() { :; }\n"  # outside a real completion, compopt has nothing to change
             f"COMP_WORDS=({' '.join(shlex.quote(w) for w in words_typed)})\n"
             "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-            'COMP_LINE="${COMP_WORDS[*]}"\nCOMP_POINT=${#COMP_LINE}\n'
+            f"COMP_LINE={shlex.quote(line)}\nCOMP_POINT=${{#COMP_LINE}}\n"
             f"_{program.replace('-', '_')} {program} \"${{COMP_WORDS[-1]}}\" \"${{COMP_WORDS[-2]}}\"\n"
             'printf "%s\\n" "${COMPREPLY[@]}"\n'
         )
         r = run(["bash", "-c", script], env=dict(env, AIRFOLDEX_DATA=str(data)))
         offered = r.stdout.split("\n")
         absent = [w for w in wanted if w not in offered]
-        check(not absent, f"completing {' '.join(words_typed)!r} offers {offered}, not {absent}")
+        check(not absent, f"completing {line!r} offers {offered}, not {absent}")
 
     # ---- other programs build against Tagwell and Ticwell ---------------------------------------------
     consumer = work / "consumer"
