@@ -797,6 +797,9 @@ void Job::StartDecodingAhead() {
   const fs::path folder =
       settings.DryRun ? fs::temp_directory_path(ec) : UserPath(settings.DestinationFolder);
   if (ec || folder.empty()) return;  // nowhere to put them: the job decodes each file itself
+  // A preview that was killed left its decodings there, where no destination's clean-up looks:
+  // those no run holds go now.
+  if (settings.DryRun) RemoveStaleTemporaries(folder, started_);
   // Each worker a file in hand, and one more waiting: every core busy, and no more decoded audio
   // waiting in the destination than that.
   // Where the job finds the MPEG audio: a whole MP3, or what follows a .daf file's header (whose

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -127,6 +128,30 @@ TEST(Preview, ADryRunWritesNothingAndTellsWhatEachFileWouldBecome) {
                    options);
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.out.rfind("{\"refused\":\"Destination folder does not exist: ", 0), 0u) << refused.out;
+}
+
+// A preview decodes ahead into the system's temporary folder, where no destination's clean-up
+// looks: what a killed preview left there (our names only, no run holding them) goes with the next
+// preview that decodes, and a finished preview leaves nothing of its own.
+TEST(Preview, DecodingsAKilledPreviewLeftGoWithTheNext) {
+  TempDir dir;
+  const fs::path in = dir / "in", out = dir / "out", tmp = dir / "tmp";
+  for (const auto& f : {in, out, tmp}) fs::create_directory(f);
+  for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+    fs::copy_file(kFixtures / "pairs" / "source" / "q-song.mp3", in / name);
+  const fs::path stale = tmp / ".afx-0123456789abcdef.tmp";
+  WriteFileBytes(stale, "RIFF of a preview that was killed");
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  WriteFileBytes(tmp / "someone-elses.tmp", "not ours");
+  test::RunOptions options;
+  options.env = {
+      {"AIRFOLDEX_DATA", PathText(dir / "data")}, {"TMPDIR", PathText(tmp)}, {"TMP", PathText(tmp)}};
+  const auto run = test::RunCli({"convert", "--from", "mp3", "--to", "cart-chunk", "--source", PathText(in),
+                                 "--dest", PathText(out), "--dry-run", "--jobs", "2"},
+                                options);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(test::FolderNames(tmp), std::vector<std::string>{"someone-elses.tmp"});
+  EXPECT_TRUE(fs::is_empty(out));
 }
 
 }  // namespace
