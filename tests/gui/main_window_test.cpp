@@ -1091,8 +1091,14 @@ void MainWindowTest::theCommandLineIsReadAsTheProgramTakesIt() {
   };
   for (const auto& o : opened) {
     const CommandLine line = ParseCommandLine(o.args);
-    QVERIFY2(line.sourceFolder == o.folder && line.error.empty() != o.refused && !line.unattended,
-             o.args.front().c_str());
+    // The same folder, whichever separators the system writes.
+    const auto same = [](const std::string& a, const std::string& b) {
+      return QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdString(a))) ==
+             QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdString(b)));
+    };
+    QVERIFY2(same(line.sourceFolder, o.folder) && line.sourceFolder.empty() == o.folder.empty() &&
+                 line.error.empty() != o.refused && !line.unattended,
+             (o.args.front() + " gave " + line.sourceFolder).c_str());
   }
 }
 
