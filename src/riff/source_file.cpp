@@ -119,9 +119,7 @@ bool SourceFile::Extend(Window& window, uint64_t bytes) const {
 }
 
 const SourceFile::Window* SourceFile::Cached(uint64_t offset, uint64_t n) const {
-  const auto holds = [&](const Window& w) {
-    return offset >= w.start && offset - w.start <= w.size && n <= w.size - (offset - w.start);
-  };
+  const auto holds = [&](const Window& w) { return w.Holds(offset, n); };
   // A file no larger than the two windows is read whole, once: every reader's look is then in
   // memory, the bytes between the windows too.
   if (size_ <= kHeadWindow + kTailWindow) {
@@ -169,6 +167,19 @@ std::string_view SourceFile::View(uint64_t offset, uint64_t n, std::string& keep
   }
   keep = ReadFromDisk(offset, count);
   return keep;
+}
+
+std::optional<std::string_view> SourceFile::Held(uint64_t offset, uint64_t n) const {
+  if (!open_ || offset > size_ || n > size_ - offset) return std::nullopt;
+  if (inMemory_) {
+    return std::string_view(memory_).substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(n));
+  }
+  for (const Window* w : {&head_, &tail_}) {
+    if (w->size != 0 && w->Holds(offset, n)) {
+      return w->bytes().substr(static_cast<std::size_t>(offset - w->start), static_cast<std::size_t>(n));
+    }
+  }
+  return std::nullopt;
 }
 
 std::string SourceFile::ReadZeroFilled(uint64_t offset, uint64_t n) const {

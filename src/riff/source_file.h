@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,10 @@ class SourceFile {
   // this file: a window is read once and never moves); else read into `keep`, which it then shows.
   // For the searches that look through many kilobytes of every file.
   std::string_view View(uint64_t offset, uint64_t n, std::string& keep) const;
+  // The n bytes from offset when memory already holds all of them (a kept window, the bytes of an
+  // in-memory file); nothing is read for it. For the audio copy: a small file's audio was read
+  // once for the searches and is written from there.
+  std::optional<std::string_view> Held(uint64_t offset, uint64_t n) const;
   // Exactly n bytes from offset, zero-filled past the end.
   std::string ReadZeroFilled(uint64_t offset, uint64_t n) const;
   uint32_t Le32At(uint64_t offset) const;
@@ -60,6 +65,9 @@ class SourceFile {
     std::unique_ptr<char[]> data;
     std::size_t size = 0;
     std::string_view bytes() const { return {data.get(), size}; }
+    bool Holds(uint64_t offset, uint64_t n) const {
+      return offset >= start && offset - start <= size && n <= size - (offset - start);
+    }
   };
   std::string ReadFromDisk(uint64_t offset, uint64_t n) const;
   // Reads the window on to `bytes` bytes from its start; false (and the window as it was) when the

@@ -472,6 +472,8 @@ class AudioSource {
 
   bool open() const { return file_.open(); }
   uint64_t size() const { return file_.size(); }
+  // The bytes when the metadata readers' windows already hold them (all of a small file).
+  std::optional<std::string_view> Held(uint64_t offset, uint64_t n) const { return file_.Held(offset, n); }
 #ifdef AIRFOLDEX_POSIX_TIMES
   int fd() const { return file_.descriptor(); }
 #endif
@@ -563,13 +565,24 @@ WriteResult DestinationFail(const std::string& what, int error) {
 
 enum class Copied { kAll, kSourceEnded, kSourceError, kDestinationError };
 
-// Copies `length` bytes of the source from `offset` to the end of the destination. The kernel copies
-// them itself where it can (copy_file_range, what cp does: no pass through this program's memory);
-// where it refuses (another file system, an old kernel) large blocks are read and written. `error`
-// receives the system's error number of a failure.
+// Copies `length` bytes of the source from `offset` to the end of the destination. Bytes the
+// readers' windows already hold (a small file was read whole for its searches) are written from
+// there: the kernel need not read them a second time. Else the kernel copies them itself where it
+// can (copy_file_range, what cp does: no pass through this program's memory); where it refuses
+// (another file system, an old kernel) large blocks are read and written. `error` receives the
+// system's error number of a failure.
 Copied CopyRange(AudioSource& source, uint64_t offset, uint64_t length, TempOutput& out, std::string& buffer,
                  const std::function<void(uint64_t)>& copied, int& error) {
   error = 0;
+  if (const auto held = source.Held(offset, length)) {
+    errno = 0;
+    if (!out.Write(*held)) {
+      error = errno;
+      return Copied::kDestinationError;
+    }
+    if (copied) copied(length);
+    return Copied::kAll;
+  }
   uint64_t done = 0;
 #if defined(__linux__)
   if (std::fflush(out.file()) != 0) {

@@ -62,6 +62,26 @@ TEST(SourceFile, ReadsGiveTheFileBytesWhereverTheyFall) {
       seen.push_back({file.View(offset, r.n, keeps.emplace_back()), want});
     }
     for (const auto& s : seen) EXPECT_TRUE(s.view == s.want) << s.want.size();
+    // What memory holds now, asked without a read: a small file whole, a large one's two ends only.
+    const bool whole = size <= 212992;
+    const auto all = file.Held(0, size);
+    EXPECT_EQ(all.has_value(), whole && size > 0);
+    if (all) {
+      EXPECT_TRUE(*all == bytes);
+    }
+    if (size >= 100) {
+      EXPECT_TRUE(file.Held(size - 100, 100) == std::string_view(bytes).substr(size - 100));
+      EXPECT_FALSE(file.Held(size - 100, 101));  // past the end
+    }
+    if (!whole) {
+      EXPECT_FALSE(file.Held(80 * 1024, 1));  // the first byte after the head
+    }
+  }
+  {
+    // Before any reader looked, nothing is held.
+    const auto path = dir / "f100";
+    const SourceFile file(path);
+    EXPECT_FALSE(file.Held(0, 10));
   }
   // What is not a readable regular file is not open, and reads give nothing.
   for (const auto& path : {dir / "missing", dir.path()}) {

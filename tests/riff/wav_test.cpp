@@ -414,67 +414,72 @@ struct Written {
   std::string bytes;
 };
 
+// As a job does it: the file the readers looked at is the one the audio is copied from.
 Written WriteFrom(const fs::path& source, const fs::path& dest, const TargetChunks& chunks = {},
                   const CopyProgress& progress = {}) {
   WaveFormat format;
   WavLayout layout;
-  if (!IdentifyWav(SourceFile(source), format, layout))
-    return {WriteResult{false, "source not identified"}, {}};
-  Written w{WriteDestinationWav(source, dest, format, layout, chunks, progress), {}};
+  const SourceFile file(source);
+  if (!IdentifyWav(file, format, layout)) return {WriteResult{false, "source not identified"}, {}};
+  Written w{WriteDestinationWav(file, dest, format, layout, chunks, progress), {}};
   if (w.result.ok) w.bytes = ReadFileBytes(dest);
   return w;
 }
 
 using test::FolderNames;
 
+// 8-bit mono, so that an odd byte count is whole frames. A large file's audio is copied by the
+// kernel in blocks; a small one was read whole by the readers and is written from their memory.
 TEST(WriteDestinationWav, RoundTripWithChunksAroundOddAudio) {
-  TempDir dir;
-  const auto source = dir / "src.wav";
-  const auto dest = dir / "dest.wav";
-  // 8-bit mono so that an odd byte count is whole frames; more than two copy blocks.
-  const std::string audio = PatternAudio(2 * 1024 * 1024 + 3);
-  WriteFileBytes(source, MakePcmWav(audio, 1, 44100, 8));
-  const TargetChunks chunks{Chunk("cart", "0101Title"), InfoList("Round Trip"), {}};
-  std::vector<std::pair<uint64_t, uint64_t>> calls;
-  const auto w = WriteFrom(source, dest, chunks,
-                           [&](uint64_t done, uint64_t total) { calls.emplace_back(done, total); });
-  ASSERT_TRUE(w.result.ok) << w.result.error;
+  for (const std::size_t audioSize : {std::size_t{2 * 1024 * 1024 + 3}, std::size_t{100 * 1024 + 3}}) {
+    SCOPED_TRACE(audioSize);
+    TempDir dir;
+    const auto source = dir / "src.wav";
+    const auto dest = dir / "dest.wav";
+    const std::string audio = PatternAudio(audioSize);
+    WriteFileBytes(source, MakePcmWav(audio, 1, 44100, 8));
+    const TargetChunks chunks{Chunk("cart", "0101Title"), InfoList("Round Trip"), {}};
+    std::vector<std::pair<uint64_t, uint64_t>> calls;
+    const auto w = WriteFrom(source, dest, chunks,
+                             [&](uint64_t done, uint64_t total) { calls.emplace_back(done, total); });
+    ASSERT_TRUE(w.result.ok) << w.result.error;
 
-  const std::string& out = w.bytes;
-  EXPECT_EQ(out.substr(0, 4), "RIFF");
-  EXPECT_EQ(Le32At(out, 4), out.size() - 8);
-  EXPECT_EQ(out.substr(8, 4), "WAVE");
-  EXPECT_EQ(out.substr(12, 24), PcmFmt(false, 1, 44100, 8));
-  EXPECT_EQ(out.substr(36, chunks.before.size()), chunks.before);
-  const std::size_t data = 36 + chunks.before.size();
-  EXPECT_EQ(out.substr(data, 4), "data");
-  EXPECT_EQ(Le32At(out, data + 4), audio.size());
-  EXPECT_TRUE(out.compare(data + 8, audio.size(), audio) == 0);
-  EXPECT_EQ(out[data + 8 + audio.size()], '\0');  // pad byte after odd audio
-  EXPECT_EQ(out.substr(data + 9 + audio.size()), chunks.after);
-  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"dest.wav", "src.wav"}));
+    const std::string& out = w.bytes;
+    EXPECT_EQ(out.substr(0, 4), "RIFF");
+    EXPECT_EQ(Le32At(out, 4), out.size() - 8);
+    EXPECT_EQ(out.substr(8, 4), "WAVE");
+    EXPECT_EQ(out.substr(12, 24), PcmFmt(false, 1, 44100, 8));
+    EXPECT_EQ(out.substr(36, chunks.before.size()), chunks.before);
+    const std::size_t data = 36 + chunks.before.size();
+    EXPECT_EQ(out.substr(data, 4), "data");
+    EXPECT_EQ(Le32At(out, data + 4), audio.size());
+    EXPECT_TRUE(out.compare(data + 8, audio.size(), audio) == 0);
+    EXPECT_EQ(out[data + 8 + audio.size()], '\0');  // pad byte after odd audio
+    EXPECT_EQ(out.substr(data + 9 + audio.size()), chunks.after);
+    EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"dest.wav", "src.wav"}));
 
-  // The copy reports as it goes (the kernel copies up to 8 MiB at a time), ending at the whole.
-  ASSERT_GE(calls.size(), 1u);
-  EXPECT_EQ(calls.back(), std::make_pair(uint64_t{audio.size()}, uint64_t{audio.size()}));
-  for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_GT(calls[i].first, calls[i - 1].first);
+    // The copy reports as it goes (the kernel copies up to 8 MiB at a time), ending at the whole.
+    ASSERT_GE(calls.size(), 1u);
+    EXPECT_EQ(calls.back(), std::make_pair(uint64_t{audio.size()}, uint64_t{audio.size()}));
+    for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_GT(calls[i].first, calls[i - 1].first);
 
-  bool wellFormed = false;
-  WalkChunks(SourceFile(dest), &wellFormed);
-  EXPECT_TRUE(wellFormed);
+    bool wellFormed = false;
+    WalkChunks(SourceFile(dest), &wellFormed);
+    EXPECT_TRUE(wellFormed);
 
-  if (test::HaveProgram("ffprobe")) {
-    std::string title;
-    ASSERT_EQ(test::RunCommand(
-                  "ffprobe -v error -show_entries format_tags=title -of default=nw=1:nk=1 " + dest.string(),
-                  &title),
-              0);
-    EXPECT_EQ(title, "Round Trip\n");
-  }
-  if (test::HaveProgram("sox")) {
-    std::string samples;
-    ASSERT_EQ(test::RunCommand("sox --i -s " + dest.string(), &samples), 0);
-    EXPECT_EQ(std::stoull(samples), audio.size());
+    if (test::HaveProgram("ffprobe")) {
+      std::string title;
+      ASSERT_EQ(test::RunCommand(
+                    "ffprobe -v error -show_entries format_tags=title -of default=nw=1:nk=1 " + dest.string(),
+                    &title),
+                0);
+      EXPECT_EQ(title, "Round Trip\n");
+    }
+    if (test::HaveProgram("sox")) {
+      std::string samples;
+      ASSERT_EQ(test::RunCommand("sox --i -s " + dest.string(), &samples), 0);
+      EXPECT_EQ(std::stoull(samples), audio.size());
+    }
   }
 }
 
