@@ -5,9 +5,14 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include "model/ascii_text.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/stat.h>
+#endif
 
 namespace airfoldex {
 
@@ -83,25 +88,88 @@ std::string IniFileProblem(const std::filesystem::path& file) {
   return {};
 }
 
-std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::string_view section,
-                                        std::string_view key) {
-  IniText ini;
-  if (!Load(file, ini)) return std::nullopt;
-  const std::string wantSection = ToLowerAscii(section), wantKey = ToLowerAscii(key);
-  bool inSection = false;
-  for (const auto& line : ini.lines) {
-    if (auto name = SectionName(line)) {
-      inSection = ToLowerAscii(*name) == wantSection;
-      continue;
-    }
-    if (!inSection) continue;
-    if (auto k = KeyOf(line); k && ToLowerAscii(*k) == wantKey) {
-      std::string value(TrimBlanks(std::string_view(line).substr(line.find('=') + 1)));
-      if (value.size() > kMaxSettingLength) value.resize(kMaxSettingLength);
-      return value;
+namespace {
+
+// What tells one state of a file from another without reading it.
+struct FileMark {
+  bool exists = false;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type modified{};
+  uint64_t device = 0, inode = 0;
+  bool operator==(const FileMark&) const = default;
+};
+
+FileMark MarkOf(const std::filesystem::path& file) {
+  FileMark mark;
+#if defined(__unix__) || defined(__APPLE__)
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return mark;
+  mark.device = static_cast<uint64_t>(st.st_dev);
+  mark.inode = static_cast<uint64_t>(st.st_ino);
+#endif
+  std::error_code ec;
+  mark.size = std::filesystem::file_size(file, ec);
+  if (ec) return FileMark{};
+  mark.modified = std::filesystem::last_write_time(file, ec);
+  if (ec) return FileMark{};
+  mark.exists = true;
+  return mark;
+}
+
+// The first value of each key, by its section and key in lower case.
+std::string IndexKey(std::string_view section, std::string_view key) {
+  return ToLowerAscii(section) + '\n' + ToLowerAscii(key);
+}
+
+}  // namespace
+
+struct IniReader::Kept {
+  std::filesystem::path file;
+  FileMark mark;
+  bool loaded = false;
+  std::unordered_map<std::string, std::string> values;
+};
+
+IniReader::IniReader() = default;
+IniReader::~IniReader() = default;
+
+void IniReader::Forget() { kept_.reset(); }
+
+std::optional<std::string> IniReader::Read(const std::filesystem::path& file, std::string_view section,
+                                           std::string_view key) {
+  const FileMark mark = MarkOf(file);
+  if (!mark.exists) return std::nullopt;
+  if (!kept_ || kept_->file != file || kept_->mark != mark) {
+    kept_ = std::make_unique<Kept>();
+    kept_->file = file;
+    kept_->mark = mark;
+    IniText ini;
+    kept_->loaded = Load(file, ini);
+    std::string inSection;
+    bool sectionSeen = false;
+    for (const auto& line : ini.lines) {
+      if (auto name = SectionName(line)) {
+        inSection = std::string(*name);
+        sectionSeen = true;
+        continue;
+      }
+      if (!sectionSeen) continue;
+      if (auto k = KeyOf(line)) {
+        std::string value(TrimBlanks(std::string_view(line).substr(line.find('=') + 1)));
+        if (value.size() > kMaxSettingLength) value.resize(kMaxSettingLength);
+        kept_->values.emplace(IndexKey(inSection, *k), std::move(value));  // the first one counts
+      }
     }
   }
-  return std::nullopt;
+  if (!kept_->loaded) return std::nullopt;
+  const auto it = kept_->values.find(IndexKey(section, key));
+  if (it == kept_->values.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::string_view section,
+                                        std::string_view key) {
+  return IniReader().Read(file, section, key);
 }
 
 bool WriteIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,

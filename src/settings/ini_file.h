@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,28 @@ std::string IniFileProblem(const std::filesystem::path& file);
 // empty value is returned as empty.
 std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::string_view section,
                                         std::string_view key);
+
+// Reads keys as ReadIniValue does, keeping the file it read last: a run reads some hundred keys of
+// one settings file. Each read looks at the file first; when it is no longer the same (another
+// size, modification time or, where the system tells, another file under the name: every write
+// replaces the file), it is read again, so a change made meanwhile is always seen.
+class IniReader {
+ public:
+  IniReader();
+  ~IniReader();
+  IniReader(const IniReader&) = delete;
+  IniReader& operator=(const IniReader&) = delete;
+
+  std::optional<std::string> Read(const std::filesystem::path& file, std::string_view section,
+                                  std::string_view key);
+  // After a write of its own: the next read reads the file again even where the write left its
+  // size and time as they were (a file system that counts in seconds).
+  void Forget();
+
+ private:
+  struct Kept;
+  std::unique_ptr<Kept> kept_;
+};
 
 // Sets key in section (adding the key, or the section at the end, when missing). The file is
 // rewritten through a renamed copy, so a failure never leaves half a file; a file that exists

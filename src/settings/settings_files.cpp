@@ -54,13 +54,14 @@ std::string SettingsFiles::Read(std::string_view section, std::string_view key, 
   fs::path path = settingsFile_;
   if (file == SettingsFile::Macro) path = FindCaseInsensitive(macroFolder_, "MACRO.txt");
   if (!scriptFile_.empty()) path = scriptFile_;
-  const auto value = ReadIniValue(path, section, key);
+  const auto value = reader_.Read(path, section, key);
   return value && !value->empty() ? *value : std::string(defaultValue);
 }
 
 void SettingsFiles::Write(std::string_view section, std::string_view key, std::string_view value) {
   if (readOnly_ && !(section == writableSection_ && key == writableKey_ && !key.empty())) return;
   const fs::path& path = writesToScript_ ? scriptFile_ : settingsFile_;
+  reader_.Forget();
   if (!WriteIniValue(path, section, key, value)) {
     std::error_code ec;
     if (fs::exists(path, ec)) writeFailedOnExisting_ = true;

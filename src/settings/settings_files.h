@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/ini_file.h"
 #include "settings/settings_store.h"
 
 namespace airfoldex {
@@ -62,6 +63,7 @@ class SettingsFiles final : public SettingsStore {
   bool writeFailedOnExisting_ = false;
   bool readOnly_ = false;
   std::string writableSection_, writableKey_;
+  IniReader reader_;
 };
 
 }  // namespace airfoldex

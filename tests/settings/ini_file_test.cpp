@@ -11,6 +11,7 @@
 namespace airfoldex {
 namespace {
 
+namespace fs = std::filesystem;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
@@ -19,8 +20,10 @@ TEST(IniFile, ReadsValuesTheWayThePrivateProfileFunctionsDo) {
   TempDir dir;
   const auto file = dir / "Airfoldex.INI";
   const std::string longValue(300, 'x');
-  WriteFileBytes(file, "[Settings]\r\nLog=  /tmp/a log.txt  \r\nEmpty=\r\nlong=" + longValue +
-                           "\r\n; comment=1\r\n[Other]\r\nLog=other\r\n");
+  WriteFileBytes(file, "stray=before any section\r\n[Settings]\r\nLog=  /tmp/a log.txt  \r\nEmpty=\r\nlong=" +
+                           longValue +
+                           "\r\n; comment=1\r\n[Other]\r\nLog=other\r\n[settings]\r\nLog=second\r\n" +
+                           "Late=in the second [Settings]\r\n");
   struct Case {
     std::string_view section, key;
     std::optional<std::string> expected;
@@ -33,14 +36,51 @@ TEST(IniFile, ReadsValuesTheWayThePrivateProfileFunctionsDo) {
       {"Missing", "Log", std::nullopt},
       {"Other", "Log", "other"},
       {"Settings", "; comment", std::nullopt},
-      {"Settings", "long", std::string(254, 'x')},  // cut to 254 characters
+      {"Settings", "long", std::string(254, 'x')},       // cut to 254 characters
+      {"", "stray", std::nullopt},                       // a key before any section is in none
+      {"Settings", "Late", "in the second [Settings]"},  // a section named twice is one
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadIniValue(file, c.section, c.key), c.expected) << c.key;
+  // One reader for all keys keeps the file: it answers as a fresh read of the file does.
+  IniReader reader;
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadIniValue(file, c.section, c.key), c.expected) << c.key;
+    EXPECT_EQ(reader.Read(file, c.section, c.key), c.expected) << c.key;
+  }
   EXPECT_EQ(ReadIniValue(dir / "absent.ini", "Settings", "Log"), std::nullopt);
 
   // LF files read the same.
   WriteFileBytes(dir / "lf.ini", "[Settings]\nLog=x\n");
   EXPECT_EQ(ReadIniValue(dir / "lf.ini", "Settings", "Log"), "x");
+}
+
+// A reader that keeps a file sees every change of it: another program's edit, a file replaced
+// under the name with the same size and time, a file removed.
+TEST(IniFile, AKeptFileIsReadAgainWhenItChanged) {
+  TempDir dir;
+  const auto file = dir / "Airfoldex.INI";
+  const auto other = dir / "other.ini";
+  WriteFileBytes(file, "[Settings]\r\nA=1\r\n");
+  WriteFileBytes(other, "[Settings]\r\nA=other\r\n");
+  IniReader reader;
+  EXPECT_EQ(reader.Read(file, "Settings", "A"), "1");
+
+  WriteFileBytes(file, "[Settings]\r\nA=22\r\n");  // another size
+  EXPECT_EQ(reader.Read(file, "Settings", "A"), "22");
+  EXPECT_EQ(reader.Read(other, "Settings", "A"), "other");
+  EXPECT_EQ(reader.Read(file, "Settings", "A"), "22");
+
+  // The same size and modification time, another file under the name (an editor's save).
+  const auto time = fs::last_write_time(file);
+  const auto replacement = dir / "replacement";
+  WriteFileBytes(replacement, "[Settings]\r\nA=33\r\n");
+  fs::last_write_time(replacement, time);
+  fs::rename(replacement, file);
+#ifndef _WIN32
+  EXPECT_EQ(reader.Read(file, "Settings", "A"), "33");
+#endif
+
+  fs::remove(file);
+  EXPECT_EQ(reader.Read(file, "Settings", "A"), std::nullopt);
 }
 
 TEST(IniFile, WritesOneKeyAndKeepsEveryOtherLineByteForByte) {

@@ -22,6 +22,20 @@ TEST(SettingsFiles, MissingKeysAndEmptyValuesGiveTheDefault) {
   EXPECT_EQ(SettingsFiles(dir / "absent.INI").ReadSetting("Settings", "Source", "C:\\"), "C:\\");
 }
 
+// A value written is the value read next, also where the write leaves the file's size and time
+// as they were (a file system that keeps times in whole seconds).
+TEST(SettingsFiles, AReadAfterAWriteSeesTheWrite) {
+  TempDir dir;
+  const auto file = dir / "Airfoldex.INI";
+  WriteFileBytes(file, "[Settings]\r\nIncludeSub=0\r\n");
+  SettingsFiles store(file);
+  EXPECT_EQ(store.ReadSetting("Settings", "IncludeSub", ""), "0");
+  const auto time = std::filesystem::last_write_time(file);
+  store.WriteSetting("Settings", "IncludeSub", "1");
+  std::filesystem::last_write_time(file, time);
+  EXPECT_EQ(store.ReadSetting("Settings", "IncludeSub", ""), "1");
+}
+
 TEST(SettingsFiles, ScriptModeRedirectsReadsAndWritesUnlessTheNameSaysTxt) {
   TempDir dir;
   WriteFileBytes(dir / "Airfoldex.INI", "[Settings]\r\nSource=/from-settings\r\n");
