@@ -6,16 +6,13 @@
 // each file on a worker of its own, at most a few files ahead of the one in hand. The decoded WAVs are ours:
 // temporaries with the name a later run's clean-up knows, removed by whoever holds them last.
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
+#include "engine/ahead_of_job.h"
 #include "mp3/mp3_decoder.h"
 
 namespace airfoldex {
@@ -37,40 +34,21 @@ class Mp3Prefetch {
   // `sizeLimit` bytes or more, is left to the job, which reports it as it always does.
   Mp3Prefetch(std::vector<std::filesystem::path> sources, std::filesystem::path folder, int workers,
               int ahead, uint64_t sizeLimit, Describe describe);
-  // Stops the workers after the decoding each has in hand and removes every temporary not taken.
-  ~Mp3Prefetch();
-  Mp3Prefetch(const Mp3Prefetch&) = delete;
-  Mp3Prefetch& operator=(const Mp3Prefetch&) = delete;
 
   // The decoding of `source`, waiting for it (`whileWaiting` runs about every 50 ms meanwhile);
   // nothing when the source is not one of the list, was left to the job, or was taken before.
   std::optional<PrefetchedMp3> Take(const std::filesystem::path& source,
-                                    const std::function<void()>& whileWaiting);
+                                    const std::function<void()>& whileWaiting) {
+    return ahead_.Take(source, whileWaiting);
+  }
 
   // The number of worker threads a job uses when it is told 0: one per core.
   static int DefaultWorkers();
 
  private:
-  // Passed: the job went past the file while a worker was decoding it.
-  enum class State { Waiting, Working, Done, LeftToJob, Passed, Taken };
-  struct Item {
-    std::filesystem::path source;
-    State state = State::Waiting;
-    PrefetchedMp3 result;
-  };
-  void Work();
-
-  std::vector<Item> items_;
-  std::filesystem::path folder_;
-  uint64_t sizeLimit_;
-  Describe describe_;
-  std::size_t ahead_;
-  std::size_t next_ = 0;   // the next item a worker starts
-  std::size_t taken_ = 0;  // items before this one have been taken or skipped by the job
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::thread> workers_;
+  // Stops the workers after the decoding each has in hand and removes every temporary not taken
+  // (when this goes).
+  AheadOfJob<PrefetchedMp3> ahead_;
 };
 
 }  // namespace airfoldex
