@@ -43,8 +43,10 @@ constexpr OptionSpec kConvertOptions[] = {
      "a preview: what each file would become, and nothing written (no file, no log line)"},
     {"verify", 0, "", "read every written file back with the target's own reader and compare it"},
     {"jobs", 'j', "N",
-     "threads that decode MP3 (and MPEG .daf) sources ahead of the job (default: one per core; 1: none); the "
-     "outcomes, their order and the log are the same"},
+     "threads that work ahead of the job, decoding MP3 (and MPEG .daf) sources or having the next WAV "
+     "sources "
+     "read from the disk (default: one per core; 1: none); the outcomes, their order and the log are the "
+     "same"},
     {"only-new", 0, "",
      "convert only sources not converted into this destination before, or changed since (size, time)"},
     {"json", 0, "", "print one JSON document: the job, then each file with its record"},
@@ -106,7 +108,8 @@ constexpr OptionSpec kScriptOptions[] = {
     {"keep-chunks", 0, "MODE", "standard (the default), all or none: the source chunks kept", true},
     {"verify", 0, "", "read every written file back and compare it"},
     {"jobs", 'j', "N",
-     "threads that decode MP3 (and MPEG .daf) sources ahead of the job (default: one per core)"},
+     "threads that work ahead of the job, decoding MP3 sources or having WAV sources read (default: one per "
+     "core)"},
     {"yes", 'y', "", "answer questions Yes"},
     {"quiet", 'q', "", "print no line for a file that converted cleanly: failures and warnings go to stderr"},
     {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},
@@ -424,7 +427,7 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
     const bool digits = !n.empty() && n.size() <= 3 && n.find_first_not_of("0123456789") == std::string::npos;
     if (!digits || std::stoi(n) < 1)
       return UsageError(spec, "--jobs takes a number of threads from 1 to 999.");
-    job.DecodeWorkers = std::stoi(n);
+    job.WorkersAhead = std::stoi(n);
   }
   if (request.onlyNew) job.OnlyNew = true;
   if (const std::string why = ApplyJobFlags(request, job); !why.empty()) return UsageError(spec, why);

@@ -35,11 +35,14 @@ class AheadOfJob {
   using Discard = std::function<void(Result&)>;
 
   // Works on `sources` in their order on `workers` threads, at most `ahead` files beyond the last
-  // one taken.
-  AheadOfJob(std::vector<std::filesystem::path> sources, int workers, int ahead, Make make, Discard discard)
+  // one taken. A worker that has come that far rests until the job has taken `batch` more files:
+  // work that takes little time per file is then done in runs, not one file per wake-up.
+  AheadOfJob(std::vector<std::filesystem::path> sources, int workers, int ahead, Make make, Discard discard,
+             int batch = 1)
       : make_(std::move(make)),
         discard_(std::move(discard)),
-        ahead_(static_cast<std::size_t>(std::max(ahead, 1))) {
+        ahead_(static_cast<std::size_t>(std::max(ahead, 1))),
+        batch_(std::min(static_cast<std::size_t>(std::max(batch, 1)), ahead_)) {
     items_.reserve(sources.size());
     for (auto& s : sources) {
       index_.emplace(s.native(), items_.size());  // a name listed twice: the first
@@ -59,7 +62,7 @@ class AheadOfJob {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    changed_.notify_all();
+    workToDo_.notify_all();
     for (auto& w : workers_) w.join();
     for (Item& item : items_) {
       if (item.state == State::Done) Drop(item);
@@ -68,9 +71,10 @@ class AheadOfJob {
   AheadOfJob(const AheadOfJob&) = delete;
   AheadOfJob& operator=(const AheadOfJob&) = delete;
 
-  // The result for `source`, waiting for a worker that has it in hand (`whileWaiting` runs about
-  // every 50 ms meanwhile); nothing when the source is not one of the list, was left to the job,
-  // or was taken before. The files listed before it are passed: their results go.
+  // The result for `source`, waiting for a worker that has it in hand or will start it next
+  // (`whileWaiting` runs about every 50 ms meanwhile); nothing when the source is not one of the
+  // list, was left to the job, or was taken before. The files listed before it are passed: their
+  // results go.
   std::optional<Result> Take(const std::filesystem::path& source, const std::function<void()>& whileWaiting) {
     std::unique_lock lock(mutex_);
     const auto found = index_.find(source.native());
@@ -83,10 +87,13 @@ class AheadOfJob {
       if (item.state == State::Done) Drop(item);
     }
     taken_ = index + 1;
-    changed_.notify_all();
+    // Resting workers go on once a run of files has room (or the job went past them).
+    if (resting_ > 0 && next_ + batch_ <= taken_ + ahead_) workToDo_.notify_all();
     while (items_[index].state == State::Waiting || items_[index].state == State::Working) {
       if (workers_.empty()) return std::nullopt;  // no worker started: the job does it itself
-      changed_.wait_for(lock, std::chrono::milliseconds(50));
+      jobWaiting_ = true;
+      resultReady_.wait_for(lock, std::chrono::milliseconds(50));
+      jobWaiting_ = false;
       if (whileWaiting) {
         lock.unlock();
         whileWaiting();
@@ -120,7 +127,12 @@ class AheadOfJob {
       {
         std::unique_lock lock(mutex_);
         // Never more than `ahead` files beyond the one in hand: what is made ahead takes room.
-        changed_.wait(lock, [&] { return stop_ || next_ >= items_.size() || next_ < taken_ + ahead_; });
+        if (next_ >= taken_ + ahead_) {
+          ++resting_;
+          workToDo_.wait(
+              lock, [&] { return stop_ || next_ >= items_.size() || next_ + batch_ <= taken_ + ahead_; });
+          --resting_;
+        }
         if (stop_ || next_ >= items_.size()) return;
         index = next_++;
         if (items_[index].state != State::Waiting) continue;  // passed by the job already
@@ -133,6 +145,7 @@ class AheadOfJob {
         // Out of memory, a file system error: the job does this file itself.
         result.reset();
       }
+      bool wake = false;
       {
         std::lock_guard lock(mutex_);
         Item& item = items_[index];
@@ -142,8 +155,9 @@ class AheadOfJob {
         } else {
           item.state = item.result ? State::Done : State::LeftToJob;
         }
+        wake = jobWaiting_;
       }
-      changed_.notify_all();
+      if (wake) resultReady_.notify_all();
     }
   }
 
@@ -152,11 +166,15 @@ class AheadOfJob {
   Make make_;
   Discard discard_;
   std::size_t ahead_;
-  std::size_t next_ = 0;   // the next item a worker starts
-  std::size_t taken_ = 0;  // items before this one have been taken or passed by the job
+  std::size_t batch_;
+  std::size_t next_ = 0;     // the next item a worker starts
+  std::size_t taken_ = 0;    // items before this one have been taken or passed by the job
+  int resting_ = 0;          // workers waiting for the job to take files
+  bool jobWaiting_ = false;  // the job waits for a result
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable workToDo_;     // the workers wait here
+  std::condition_variable resultReady_;  // the job waits here
   std::vector<std::thread> workers_;
 };
 

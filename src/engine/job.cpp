@@ -781,7 +781,7 @@ void Job::EndJob(JobOutcome& outcome) {
 
 void Job::StartDecodingAhead() {
   const auto& settings = ctx_.settings;
-  const int workers = settings.DecodeWorkers > 0 ? settings.DecodeWorkers : Mp3Prefetch::DefaultWorkers();
+  const int workers = settings.WorkersAhead > 0 ? settings.WorkersAhead : Mp3Prefetch::DefaultWorkers();
   const SourceFiles files = ctx_.source().files;
   // A target that writes no file (the report) never takes a decoding.
   if ((files != SourceFiles::Mp3 && files != SourceFiles::Daf) || !ctx_.target().writesFile || workers <= 1 ||
@@ -819,6 +819,38 @@ void Job::StartDecodingAhead() {
   ctx_.prefetch = prefetch_.get();
 }
 
+void Job::StartReadingAhead() {
+#if defined(_WIN32)
+  // A file held open here cannot be replaced under its name until it is closed: a destination
+  // written over a source the worker has open would fail where the job alone succeeds. And the
+  // system takes no request to read ahead.
+#else
+  const auto& settings = ctx_.settings;
+  const int workers = settings.WorkersAhead > 0 ? settings.WorkersAhead : Mp3Prefetch::DefaultWorkers();
+  const SourceFiles files = ctx_.source().files;
+  if ((files != SourceFiles::Wav && files != SourceFiles::WavAndMts) || workers <= 1 || listing_.size() < 2)
+    return;
+  std::vector<fs::path> sources;
+  for (std::size_t i = 0; i < listing_.size(); ++i) {
+    if (notAFile_[i].empty()) sources.push_back(UserPath(settings.SourceFolder) / Utf8Path(listing_[i]));
+  }
+  // One worker opens the sources ahead of the job and asks the system to read them from the disk,
+  // which it does while the job works on the files before (a library on a disk or a share: the
+  // job then rarely waits for a read). Up to eight files ahead, in runs of four: the worker wakes
+  // once for four files. Each holds only an open file.
+  readAhead_ = std::make_unique<SourceReadAhead>(
+      std::move(sources), 1, 8,
+      [](const fs::path& source, const std::atomic<bool>&) -> std::optional<std::unique_ptr<SourceFile> > {
+        auto file = std::make_unique<SourceFile>(source);
+        if (!file->open()) return std::nullopt;  // the job opens it and reports what it finds
+        file->AdviseReads();
+        return file;
+      },
+      nullptr, 4);
+  ctx_.readAhead = readAhead_.get();
+#endif
+}
+
 JobOutcome Job::RunJob() {
   JobOutcome outcome;
   abort_ = false;
@@ -846,6 +878,7 @@ JobOutcome Job::RunJob() {
   log_ = std::make_unique<ResultsLog>(UserPath(ctx_.settings.LogPath));
   if (prep == Prep::Continue) {
     StartDecodingAhead();
+    StartReadingAhead();
     const int n = static_cast<int>(listing_.size()) - 1;
     for (int i = 0; i <= n;) {
       ConvertFile(i);
@@ -863,6 +896,8 @@ JobOutcome Job::RunJob() {
     // come to is removed.
     ctx_.prefetch = nullptr;
     prefetch_.reset();
+    ctx_.readAhead = nullptr;
+    readAhead_.reset();
   }
   EndJob(outcome);
   if (ctx_.settings.DryRun) ctx_.settings.CutNumberTemplate = cutTemplate;

@@ -75,7 +75,9 @@ class Job {
   std::vector<std::string> NotAvailable() const;
   void ConvertFile(int index);
   // MP3 sources: the workers that decode them ahead of the job (none with one worker).
+  // Workers ahead of the job: decoding MP3 sources, or reading WAV sources from the disk.
   void StartDecodingAhead();
+  void StartReadingAhead();
   // Reads the written destination back; a mismatch fails the file.
   void VerifyWritten();
   void Convert();
@@ -100,7 +102,8 @@ class Job {
   ConvertedState converted_;      // what the destination was converted from ("only new")
   bool recordConverted_ = false;  // each passed file is noted in it
   int unchanged_ = 0;             // sources left out as unchanged since their conversion
-  std::unique_ptr<Mp3Prefetch> prefetch_;  // MP3 sources decoding ahead, while the job runs
+  std::unique_ptr<Mp3Prefetch> prefetch_;       // MP3 sources decoding ahead, while the job runs
+  std::unique_ptr<SourceReadAhead> readAhead_;  // WAV sources read ahead, while the job runs
 };
 
 }  // namespace airfoldex

@@ -69,6 +69,35 @@ bool SourceFile::IsSameFile(const fs::path& other) const {
 #endif
 }
 
+void SourceFile::AdviseReads() const {
+#ifdef AIRFOLDEX_POSIX_READS
+  if (!open_ || size_ == 0) return;
+  // The reading itself happens in the system, while this program goes on: the bytes then come from
+  // memory when the readers look. (Reading them here would put them in this thread's caches, not in
+  // those of the job's thread.)
+  if (size_ <= kHeadWindow + kTailWindow) {
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_WILLNEED);
+  } else {
+    ::posix_fadvise(fd_, 0, static_cast<off_t>(kHeadWindow), POSIX_FADV_WILLNEED);
+    ::posix_fadvise(fd_, static_cast<off_t>(size_ - kTailWindow), static_cast<off_t>(kTailWindow),
+                    POSIX_FADV_WILLNEED);
+  }
+#endif
+}
+
+bool SourceFile::Unchanged() const {
+  if (!open_) return false;
+  if (inMemory_) return true;
+#ifdef AIRFOLDEX_POSIX_READS
+  struct stat st {};
+  return ::stat(path_.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == device_ &&
+         static_cast<uint64_t>(st.st_ino) == inode_ && static_cast<uint64_t>(st.st_size) == size_ &&
+         st.st_mtim.tv_sec == modified_.tv_sec && st.st_mtim.tv_nsec == modified_.tv_nsec;
+#else
+  return false;  // no identity to compare: read again
+#endif
+}
+
 SourceFile::~SourceFile() {
 #ifdef AIRFOLDEX_POSIX_READS
   if (fd_ >= 0) ::close(fd_);

@@ -1,6 +1,8 @@
 #include "engine/job.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -188,7 +190,7 @@ TEST(Job, AbortStopsAfterTheCurrentFileWithTheCountsSoFar) {
 // decoded or begun for the files after it is gone from the destination.
 TEST(Job, AbortLeavesNothingOfTheDecodingAhead) {
   JobHarness h("MP3", "CART Chunk");
-  h.settings.DecodeWorkers = 3;
+  h.settings.WorkersAhead = 3;
   for (int i = 0; i < 8; ++i) {
     fs::copy_file(test::CorpusDir() / "mutagen" / "silence-44-s.mp3", h.src() / (std::to_string(i) + ".mp3"));
   }
@@ -204,6 +206,46 @@ TEST(Job, AbortLeavesNothingOfTheDecodingAhead) {
   fs::remove(h.dst() / "0.wav");
   EXPECT_EQ(h.job.RunJob().Passed, 8);
   EXPECT_EQ(test::FolderNames(h.dst()).size(), 8u);
+}
+
+// A worker opens the WAV sources ahead of the job. A source replaced under its name, or rewritten,
+// after that is converted as it is when the job comes to it; the outcomes are those of a job
+// without the worker.
+TEST(Job, ASourceChangedAfterTheWorkerOpenedItIsConvertedAsItIsNow) {
+  const auto audio = [](char fill, std::size_t n) { return std::string(n, fill); };
+  std::map<int, std::string> results;
+  for (const int workers : {1, 2}) {
+    SCOPED_TRACE(workers);
+    JobHarness h;
+    h.settings.WorkersAhead = workers;
+    for (int i = 0; i < 12; ++i) {
+      WriteFileBytes(h.src() / (std::to_string(10 + i) + ".wav"), test::MakePcmWav(audio('a', 4000)));
+    }
+    bool changed = false;
+    h.ui.onYield = [&](int) {
+      if (changed || !fs::exists(h.dst() / "10.wav")) return;
+      changed = true;
+      // Replaced under its name (as an editor saves), rewritten in place, removed.
+      WriteFileBytes(h.src() / "new.tmp", test::MakePcmWav(audio('b', 4000)));
+      fs::rename(h.src() / "new.tmp", h.src() / "12.wav");
+      WriteFileBytes(h.src() / "13.wav", test::MakePcmWav(audio('c', 6000)));
+      fs::remove(h.src() / "14.wav");
+    };
+    const auto outcome = h.job.RunJob();
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(outcome.Passed, 11);
+    EXPECT_EQ(outcome.Failed, 1);
+    const auto dataOf = [&](const char* name) {
+      const std::string bytes = ReadFileBytes(h.dst() / name);
+      return bytes.substr(bytes.find("data") + 8);
+    };
+    EXPECT_EQ(dataOf("12.wav"), audio('b', 4000));
+    EXPECT_EQ(dataOf("13.wav"), audio('c', 6000));
+    EXPECT_EQ(dataOf("15.wav"), audio('a', 4000));
+    results[workers] = h.LogText();
+  }
+  // The log lines (their times aside: the clock is fixed) are the same with the worker and without.
+  EXPECT_EQ(results[1], results[2]);
 }
 
 TEST(Job, ScheduledAndUnattendedRunsShowNoSummary) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <list>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 namespace airfoldex {
 namespace {
 
+namespace fs = std::filesystem;
 using test::TempDir;
 using test::WriteFileBytes;
 
@@ -89,6 +92,44 @@ TEST(SourceFile, ReadsGiveTheFileBytesWhereverTheyFall) {
     EXPECT_FALSE(file.open());
     EXPECT_EQ(file.Read(0, 10), "");
   }
+}
+
+// A file opened ahead of the job is used only while its name still leads to it as it was opened.
+TEST(SourceFile, UnchangedWhileTheNameLeadsToTheFileAsItWasOpened) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the file's identity is compared where the system gives it";
+#else
+  TempDir dir;
+  const auto path = dir / "a.wav";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"left alone", [] {}, true},
+      {"read", [&] { (void)test::ReadFileBytes(path); }, true},
+      {"rewritten, another size", [&] { WriteFileBytes(path, "0123456789ab"); }, false},
+      {"replaced under its name",
+       [&] {
+         WriteFileBytes(dir / "b", "0123456789");
+         fs::last_write_time(dir / "b", fs::last_write_time(path));
+         fs::rename(dir / "b", path);
+       },
+       false},
+      {"touched", [&] { fs::last_write_time(path, fs::last_write_time(path) - std::chrono::seconds(5)); },
+       false},
+      {"removed", [&] { fs::remove(path); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(path, "0123456789");
+    const SourceFile file(path);
+    ASSERT_TRUE(file.Unchanged());
+    c.change();
+    EXPECT_EQ(file.Unchanged(), c.unchanged);
+  }
+#endif
 }
 
 // A chunk whose size runs far past the end ends the chunk list, but the readers that search the
