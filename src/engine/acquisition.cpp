@@ -527,7 +527,7 @@ void AcquireSource(JobContext& ctx) {
   if (isWav || isDaf) {
     // What a worker opened ahead counts only while the name still leads to that file as it was.
     std::optional<std::unique_ptr<SourceFile>> ahead;
-    if (isWav && ctx.readAhead) ahead = ctx.readAhead->Take(s.File.SourcePath, yield);
+    if (isWav && ctx.readAhead) ahead = ctx.readAhead->Take(s.File.Place, s.File.SourcePath, yield);
     s.Source =
         ahead && (*ahead)->Unchanged() ? std::move(*ahead) : std::make_unique<SourceFile>(s.File.SourcePath);
   }

@@ -2,8 +2,8 @@
 
 // Work on the job's sources done ahead of it on worker threads: the job still takes its files one
 // after the other, in the order of its listing, and makes every outcome itself; a worker only
-// prepares what the job will need (an MP3's decoding, a WAV's bytes read from the disk), at most a
-// few files beyond the one in hand. What the job never takes is discarded when it passes the file
+// prepares what the job will need (an MP3's decoding, a WAV source opened and read from the disk),
+// at most a few files beyond the one in hand. What the job never takes is discarded when it passes the file
 // or ends.
 
 #include <algorithm>
@@ -15,7 +15,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -27,6 +26,9 @@ namespace airfoldex {
 template <typename Result>
 class AheadOfJob {
  public:
+  // The source at a place of the job's listing; an empty path for a place that is no file to work
+  // on. Called from the workers: it must only read what stays as it is while the job runs.
+  using PathOf = std::function<std::filesystem::path(std::size_t)>;
   // What a worker makes of a source; nothing leaves the file to the job. `stop` turns true when
   // the job ends: long work stops early (its result is discarded anyway).
   using Make =
@@ -34,20 +36,19 @@ class AheadOfJob {
   // What becomes of a result the job never takes (a temporary removed); may be empty.
   using Discard = std::function<void(Result&)>;
 
-  // Works on `sources` in their order on `workers` threads, at most `ahead` files beyond the last
-  // one taken. A worker that has come that far rests until the job has taken `batch` more files:
-  // work that takes little time per file is then done in runs, not one file per wake-up.
-  AheadOfJob(std::vector<std::filesystem::path> sources, int workers, int ahead, Make make, Discard discard,
+  // Works on the `count` places of the listing in their order on `workers` threads, at most
+  // `ahead` files beyond the last one taken. A worker that has come that far rests until the job
+  // has taken `batch` more files: work that takes little time per file is then done in runs, not
+  // one file per wake-up. Nothing is kept per place but its state: a library of 100,000 files
+  // costs 100 KB.
+  AheadOfJob(std::size_t count, PathOf pathOf, int workers, int ahead, Make make, Discard discard,
              int batch = 1)
-      : make_(std::move(make)),
+      : states_(count, State::Waiting),
+        pathOf_(std::move(pathOf)),
+        make_(std::move(make)),
         discard_(std::move(discard)),
         ahead_(static_cast<std::size_t>(std::max(ahead, 1))),
         batch_(std::min(static_cast<std::size_t>(std::max(batch, 1)), ahead_)) {
-    items_.reserve(sources.size());
-    for (auto& s : sources) {
-      index_.emplace(s.native(), items_.size());  // a name listed twice: the first
-      items_.push_back(Item{std::move(s), State::Waiting, {}});
-    }
     try {
       for (int i = 0; i < std::max(workers, 1); ++i) workers_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
@@ -64,32 +65,32 @@ class AheadOfJob {
     }
     workToDo_.notify_all();
     for (auto& w : workers_) w.join();
-    for (Item& item : items_) {
-      if (item.state == State::Done) Drop(item);
+    for (auto& [place, result] : results_) {
+      if (discard_) discard_(result);
     }
   }
   AheadOfJob(const AheadOfJob&) = delete;
   AheadOfJob& operator=(const AheadOfJob&) = delete;
 
-  // The result for `source`, waiting for a worker that has it in hand or will start it next
-  // (`whileWaiting` runs about every 50 ms meanwhile); nothing when the source is not one of the
-  // list, was left to the job, or was taken before. The files listed before it are passed: their
-  // results go.
-  std::optional<Result> Take(const std::filesystem::path& source, const std::function<void()>& whileWaiting) {
+  // The result for the source at `place` of the listing, waiting for a worker that has it in hand
+  // or will start it next (`whileWaiting` runs about every 50 ms meanwhile); nothing when
+  // `source` is not the file at that place, was left to the job, or was taken before. The places
+  // before it are passed: their results go.
+  std::optional<Result> Take(std::size_t place, const std::filesystem::path& source,
+                             const std::function<void()>& whileWaiting) {
+    if (place >= states_.size() || pathOf_(place) != source) return std::nullopt;
     std::unique_lock lock(mutex_);
-    const auto found = index_.find(source.native());
-    if (found == index_.end() || found->second < taken_) return std::nullopt;
-    const std::size_t index = found->second;
-    for (std::size_t passed = taken_; passed < index; ++passed) {
-      Item& item = items_[passed];
-      if (item.state == State::Waiting) item.state = State::LeftToJob;
-      if (item.state == State::Working) item.state = State::Passed;  // its worker discards what it makes
-      if (item.state == State::Done) Drop(item);
+    if (place < taken_) return std::nullopt;
+    for (std::size_t passed = taken_; passed < place; ++passed) {
+      State& state = states_[passed];
+      if (state == State::Waiting) state = State::LeftToJob;
+      if (state == State::Working) state = State::Passed;  // its worker discards what it makes
+      if (state == State::Done) Drop(passed);
     }
-    taken_ = index + 1;
+    taken_ = place + 1;
     // Resting workers go on once a run of files has room (or the job went past them).
     if (resting_ > 0 && next_ + batch_ <= taken_ + ahead_) workToDo_.notify_all();
-    while (items_[index].state == State::Waiting || items_[index].state == State::Working) {
+    while (states_[place] == State::Waiting || states_[place] == State::Working) {
       if (workers_.empty()) return std::nullopt;  // no worker started: the job does it itself
       jobWaiting_ = true;
       resultReady_.wait_for(lock, std::chrono::milliseconds(50));
@@ -100,47 +101,47 @@ class AheadOfJob {
         lock.lock();
       }
     }
-    Item& item = items_[index];
-    if (item.state != State::Done) return std::nullopt;
-    item.state = State::Taken;
-    return std::move(item.result);
+    if (states_[place] != State::Done) return std::nullopt;
+    states_[place] = State::Taken;
+    const auto it = results_.find(place);
+    std::optional<Result> result(std::move(it->second));
+    results_.erase(it);
+    return result;
   }
 
  private:
   // Passed: the job went past the file while a worker had it in hand.
-  enum class State { Waiting, Working, Done, LeftToJob, Passed, Taken };
-  struct Item {
-    std::filesystem::path source;
-    State state = State::Waiting;
-    std::optional<Result> result;
-  };
+  enum class State : unsigned char { Waiting, Working, Done, LeftToJob, Passed, Taken };
 
-  void Drop(Item& item) {
-    if (item.result && discard_) discard_(*item.result);
-    item.result.reset();
-    item.state = State::Taken;
+  void Drop(std::size_t place) {
+    if (const auto it = results_.find(place); it != results_.end()) {
+      if (discard_) discard_(it->second);
+      results_.erase(it);
+    }
+    states_[place] = State::Taken;
   }
 
   void Work() {
     while (true) {
-      std::size_t index = 0;
+      std::size_t place = 0;
       {
         std::unique_lock lock(mutex_);
         // Never more than `ahead` files beyond the one in hand: what is made ahead takes room.
         if (next_ >= taken_ + ahead_) {
           ++resting_;
           workToDo_.wait(
-              lock, [&] { return stop_ || next_ >= items_.size() || next_ + batch_ <= taken_ + ahead_; });
+              lock, [&] { return stop_ || next_ >= states_.size() || next_ + batch_ <= taken_ + ahead_; });
           --resting_;
         }
-        if (stop_ || next_ >= items_.size()) return;
-        index = next_++;
-        if (items_[index].state != State::Waiting) continue;  // passed by the job already
-        items_[index].state = State::Working;
+        if (stop_ || next_ >= states_.size()) return;
+        place = next_++;
+        if (states_[place] != State::Waiting) continue;  // passed by the job already
+        states_[place] = State::Working;
       }
       std::optional<Result> result;
       try {
-        result = make_(items_[index].source, stop_);
+        const std::filesystem::path source = pathOf_(place);
+        if (!source.empty()) result = make_(source, stop_);
       } catch (const std::exception&) {
         // Out of memory, a file system error: the job does this file itself.
         result.reset();
@@ -148,12 +149,12 @@ class AheadOfJob {
       bool wake = false;
       {
         std::lock_guard lock(mutex_);
-        Item& item = items_[index];
-        item.result = std::move(result);
-        if (item.state == State::Passed) {
-          Drop(item);
+        State& state = states_[place];
+        if (result) results_.emplace(place, std::move(*result));
+        if (state == State::Passed) {
+          Drop(place);
         } else {
-          item.state = item.result ? State::Done : State::LeftToJob;
+          state = result ? State::Done : State::LeftToJob;
         }
         wake = jobWaiting_;
       }
@@ -161,14 +162,15 @@ class AheadOfJob {
     }
   }
 
-  std::vector<Item> items_;
-  std::unordered_map<std::filesystem::path::string_type, std::size_t> index_;
+  std::vector<State> states_;
+  std::unordered_map<std::size_t, Result> results_;  // made and not yet taken: a few at a time
+  PathOf pathOf_;
   Make make_;
   Discard discard_;
   std::size_t ahead_;
   std::size_t batch_;
-  std::size_t next_ = 0;     // the next item a worker starts
-  std::size_t taken_ = 0;    // items before this one have been taken or passed by the job
+  std::size_t next_ = 0;     // the next place a worker starts
+  std::size_t taken_ = 0;    // places before this one have been taken or passed by the job
   int resting_ = 0;          // workers waiting for the job to take files
   bool jobWaiting_ = false;  // the job waits for a result
   std::atomic<bool> stop_{false};

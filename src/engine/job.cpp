@@ -596,6 +596,7 @@ void Job::ConvertFile(int index) {
     s.File.FileName = slash == std::string::npos ? name : name.substr(slash + 1);
     s.File.BaseKey = BaseKeyOf(s.File.FileName);
     s.File.SourcePath = UserPath(settings.SourceFolder) / Utf8Path(name);
+    s.File.Place = static_cast<std::size_t>(index);
     s.File.DestinationPath = UserPath(settings.DestinationFolder) / Utf8Path(name);
     if (!s.File.Subfolder.empty() && !settings.DryRun) {
       std::error_code ec;
@@ -779,6 +780,13 @@ void Job::EndJob(JobOutcome& outcome) {
   }
 }
 
+std::function<fs::path(std::size_t)> Job::ListedSources() const {
+  // The listing stays as it is while the job runs: the workers read it as the job does.
+  return [this, folder = UserPath(ctx_.settings.SourceFolder)](std::size_t place) {
+    return notAFile_[place].empty() ? folder / Utf8Path(listing_[place]) : fs::path();
+  };
+}
+
 void Job::StartDecodingAhead() {
   const auto& settings = ctx_.settings;
   const int workers = settings.WorkersAhead > 0 ? settings.WorkersAhead : Mp3Prefetch::DefaultWorkers();
@@ -787,10 +795,6 @@ void Job::StartDecodingAhead() {
   if ((files != SourceFiles::Mp3 && files != SourceFiles::Daf) || !ctx_.target().writesFile || workers <= 1 ||
       listing_.size() < 2)
     return;
-  std::vector<fs::path> sources;
-  for (std::size_t i = 0; i < listing_.size(); ++i) {
-    if (notAFile_[i].empty()) sources.push_back(UserPath(settings.SourceFolder) / Utf8Path(listing_[i]));
-  }
   // Our temporaries lie in the destination folder, where a later run's clean-up finds them should
   // this one be killed; a preview's in the system's temporary folder, since it writes nothing.
   std::error_code ec;
@@ -814,8 +818,8 @@ void Job::StartDecodingAhead() {
     };
     sizeLimit = UINT64_MAX;  // the job decodes a .daf file of any size
   }
-  prefetch_ = std::make_unique<Mp3Prefetch>(std::move(sources), folder, workers, workers + 1, sizeLimit,
-                                            std::move(describe));
+  prefetch_ = std::make_unique<Mp3Prefetch>(listing_.size(), ListedSources(), folder, workers, workers + 1,
+                                            sizeLimit, std::move(describe));
   ctx_.prefetch = prefetch_.get();
 }
 
@@ -830,16 +834,12 @@ void Job::StartReadingAhead() {
   const SourceFiles files = ctx_.source().files;
   if ((files != SourceFiles::Wav && files != SourceFiles::WavAndMts) || workers <= 1 || listing_.size() < 2)
     return;
-  std::vector<fs::path> sources;
-  for (std::size_t i = 0; i < listing_.size(); ++i) {
-    if (notAFile_[i].empty()) sources.push_back(UserPath(settings.SourceFolder) / Utf8Path(listing_[i]));
-  }
   // One worker opens the sources ahead of the job and asks the system to read them from the disk,
   // which it does while the job works on the files before (a library on a disk or a share: the
   // job then rarely waits for a read). Up to eight files ahead, in runs of four: the worker wakes
   // once for four files. Each holds only an open file.
   readAhead_ = std::make_unique<SourceReadAhead>(
-      std::move(sources), 1, 8,
+      listing_.size(), ListedSources(), 1, 8,
       [](const fs::path& source, const std::atomic<bool>&) -> std::optional<std::unique_ptr<SourceFile> > {
         auto file = std::make_unique<SourceFile>(source);
         if (!file->open()) return std::nullopt;  // the job opens it and reports what it finds

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,8 @@ class Job {
   void ConvertFile(int index);
   // MP3 sources: the workers that decode them ahead of the job (none with one worker).
   // Workers ahead of the job: decoding MP3 sources, or reading WAV sources from the disk.
+  // The source at each place of the listing, for the workers (none for what is no file).
+  std::function<std::filesystem::path(std::size_t)> ListedSources() const;
   void StartDecodingAhead();
   void StartReadingAhead();
   // Reads the written destination back; a mismatch fails the file.

@@ -146,7 +146,7 @@ void DecodeAndAssemble(JobContext& ctx, const Mp3Stream& stream, const fs::path&
   const SourceFile& source = *s.Original;
   // Decoded ahead on a worker, or here and now.
   std::optional<PrefetchedMp3> ahead;
-  if (ctx.prefetch) ahead = ctx.prefetch->Take(s.File.SourcePath, [&] { ctx.ui.YieldToUi(); });
+  if (ctx.prefetch) ahead = ctx.prefetch->Take(s.File.Place, s.File.SourcePath, [&] { ctx.ui.YieldToUi(); });
   std::error_code gone;
   if (ahead && !fs::is_regular_file(ahead->wav, gone)) ahead.reset();  // removed meanwhile: decoded here
   const fs::path wva = ahead ? ahead->wav : TemporaryWavFor(written, ctx.settings.DryRun);

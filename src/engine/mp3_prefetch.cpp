@@ -45,10 +45,10 @@ std::optional<PrefetchedMp3> DecodeAhead(const fs::path& source, const fs::path&
 
 }  // namespace
 
-Mp3Prefetch::Mp3Prefetch(std::vector<fs::path> sources, fs::path folder, int workers, int ahead,
-                         uint64_t sizeLimit, Describe describe)
+Mp3Prefetch::Mp3Prefetch(std::size_t count, AheadOfJob<PrefetchedMp3>::PathOf pathOf, fs::path folder,
+                         int workers, int ahead, uint64_t sizeLimit, Describe describe)
     : ahead_(
-          std::move(sources), workers, ahead,
+          count, std::move(pathOf), workers, ahead,
           [folder = std::move(folder), sizeLimit, describe = std::move(describe)](
               const fs::path& source, const std::atomic<bool>& stop) {
             return DecodeAhead(source, folder, sizeLimit, describe, stop);

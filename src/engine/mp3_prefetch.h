@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <vector>
 
 #include "engine/ahead_of_job.h"
 #include "mp3/mp3_decoder.h"
@@ -29,17 +28,18 @@ class Mp3Prefetch {
   // the job finds it; nothing, or a stream that is not ok, leaves the file to the job.
   using Describe = std::function<std::optional<Mp3Stream>(const SourceFile&)>;
 
-  // Decodes `sources` in their order on `workers` threads into temporaries in `folder`, at most
-  // `ahead` files beyond the last one taken. A source that cannot be opened, or that is
-  // `sizeLimit` bytes or more, is left to the job, which reports it as it always does.
-  Mp3Prefetch(std::vector<std::filesystem::path> sources, std::filesystem::path folder, int workers,
-              int ahead, uint64_t sizeLimit, Describe describe);
+  // Decodes the `count` sources of the listing (`pathOf`) in their order on `workers` threads into
+  // temporaries in `folder`, at most `ahead` files beyond the last one taken. A source that cannot
+  // be opened, or that is `sizeLimit` bytes or more, is left to the job, which reports it as it
+  // always does.
+  Mp3Prefetch(std::size_t count, AheadOfJob<PrefetchedMp3>::PathOf pathOf, std::filesystem::path folder,
+              int workers, int ahead, uint64_t sizeLimit, Describe describe);
 
-  // The decoding of `source`, waiting for it (`whileWaiting` runs about every 50 ms meanwhile);
-  // nothing when the source is not one of the list, was left to the job, or was taken before.
-  std::optional<PrefetchedMp3> Take(const std::filesystem::path& source,
+  // The decoding of `source`, the listing's file at `place`, waiting for it (`whileWaiting` runs
+  // about every 50 ms meanwhile); nothing when it was left to the job or taken before.
+  std::optional<PrefetchedMp3> Take(std::size_t place, const std::filesystem::path& source,
                                     const std::function<void()>& whileWaiting) {
-    return ahead_.Take(source, whileWaiting);
+    return ahead_.Take(place, source, whileWaiting);
   }
 
   // The number of worker threads a job uses when it is told 0: one per core.

@@ -61,6 +61,7 @@ struct FileState {
   std::string FileName;   // as listed, without folder (UTF-8)
   std::string Subfolder;  // in a job over subfolders, the folder below the source's ("a/b"); else empty
   std::filesystem::path SourcePath;
+  std::size_t Place = 0;  // its place in the job's listing
   std::filesystem::path DestinationPath;
   std::string BaseKey;  // file name upper-cased with every ".WAV" removed
   bool FileResult = false;

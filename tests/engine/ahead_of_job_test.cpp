@@ -13,11 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> Names(int n) {
-  std::vector<fs::path> names;
-  for (int i = 0; i < n; ++i) names.push_back(std::to_string(i));
-  return names;
-}
+// The listing: place n is the file "n", except 17, which is no file.
+fs::path PathOf(std::size_t place) { return place == 17 ? fs::path() : fs::path(std::to_string(place)); }
 
 // Every result is either taken by the job or discarded, once; the workers never run further ahead
 // of the job than allowed; files the job passes, and those after where it stopped, are discarded.
@@ -35,7 +32,7 @@ TEST(AheadOfJob, EveryResultIsTakenOrDiscardedAndTheWorkersStayInReach) {
     std::vector<int> taken;
     {
       AheadOfJob<int> ahead(
-          Names(40), c.workers, c.ahead,
+          40, PathOf, c.workers, c.ahead,
           [&](const fs::path& source, const std::atomic<bool>&) -> std::optional<int> {
             const int n = std::stoi(source.string());
             int reach = n - lastTaken.load();
@@ -51,12 +48,12 @@ TEST(AheadOfJob, EveryResultIsTakenOrDiscardedAndTheWorkersStayInReach) {
             discarded.insert(n);
           },
           c.batch);
-      // The job takes 0 to 19 but passes 10 to 14 (left out), asks twice for 15 and for a file that
-      // is not in the list, and stops after 19.
+      // The job takes 0 to 19 but passes 10 to 14 (left out) and 17 (no file), asks twice for 15 and
+      // for a file that is not at the place it names, and stops after 19.
       for (int i = 0; i < 20; ++i) {
-        if (i >= 10 && i < 15) continue;
+        if ((i >= 10 && i < 15) || i == 17) continue;
         lastTaken = i;  // before the take, which lets the workers go on
-        const auto result = ahead.Take(std::to_string(i), {});
+        const auto result = ahead.Take(static_cast<std::size_t>(i), std::to_string(i), {});
         if (result) {
           EXPECT_EQ(*result, i);
           taken.push_back(*result);
@@ -64,17 +61,18 @@ TEST(AheadOfJob, EveryResultIsTakenOrDiscardedAndTheWorkersStayInReach) {
           EXPECT_EQ(i % 7, 3) << i;
         }
       }
-      EXPECT_FALSE(ahead.Take("15", {}));
-      EXPECT_FALSE(ahead.Take("not listed", {}));
+      EXPECT_FALSE(ahead.Take(15, "15", {}));
+      EXPECT_FALSE(ahead.Take(21, "22", {}));
     }
     std::multiset<int> accounted(taken.begin(), taken.end());
     accounted.insert(discarded.begin(), discarded.end());
     EXPECT_EQ(accounted, made);
     for (int i = 0; i < 20; ++i) {
-      if (i % 7 != 3 && (i < 10 || i >= 15)) {
+      if (i % 7 != 3 && (i < 10 || i >= 15) && i != 17) {
         EXPECT_EQ(made.count(i), 1u) << i;
       }
     }
+    EXPECT_EQ(made.count(17), 0u);
     EXPECT_LE(furthest.load(), c.ahead);
     EXPECT_LE(made.size(),
               20u + static_cast<std::size_t>(c.ahead));  // nothing far past where the job stopped
