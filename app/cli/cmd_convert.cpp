@@ -43,9 +43,8 @@ constexpr OptionSpec kConvertOptions[] = {
      "a preview: what each file would become, and nothing written (no file, no log line)"},
     {"verify", 0, "", "read every written file back with the target's own reader and compare it"},
     {"jobs", 'j', "N",
-     "threads that work ahead of the job, decoding MP3 (and MPEG .daf) sources or having the next WAV "
-     "sources "
-     "read from the disk (default: one per core; 1: none); the outcomes, their order and the log are the "
+     "threads that decode MP3 (and MPEG .daf) sources ahead of the job (default: one per core); 1: none, and "
+     "WAV sources are opened only when the job comes to them; the outcomes, their order and the log are the "
      "same"},
     {"only-new", 0, "",
      "convert only sources not converted into this destination before, or changed since (size, time)"},
@@ -108,8 +107,8 @@ constexpr OptionSpec kScriptOptions[] = {
     {"keep-chunks", 0, "MODE", "standard (the default), all or none: the source chunks kept", true},
     {"verify", 0, "", "read every written file back and compare it"},
     {"jobs", 'j', "N",
-     "threads that work ahead of the job, decoding MP3 sources or having WAV sources read (default: one per "
-     "core)"},
+     "threads that decode MP3 sources ahead of the job (default: one per core; 1: none, nor WAV sources "
+     "opened ahead)"},
     {"yes", 'y', "", "answer questions Yes"},
     {"quiet", 'q', "", "print no line for a file that converted cleanly: failures and warnings go to stderr"},
     {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},

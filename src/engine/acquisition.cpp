@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/sources_ahead.h"
 #include "engine/steps.h"
 #include "model/ascii_text.h"
 #include "model/paths.h"
@@ -524,13 +525,8 @@ void AcquireSource(JobContext& ctx) {
   const bool isWav =
       EndsWithNoCase(x, "wav") || (source.files == SourceFiles::WavAndMts && EndsWithNoCase(x, "mts"));
   const bool isDaf = !isWav && EndsWithNoCase(x, "daf");
-  if (isWav || isDaf) {
-    // What a worker opened ahead counts only while the name still leads to that file as it was.
-    std::optional<std::unique_ptr<SourceFile>> ahead;
-    if (isWav && ctx.readAhead) ahead = ctx.readAhead->Take(s.File.Place, s.File.SourcePath, yield);
-    s.Source =
-        ahead && (*ahead)->Unchanged() ? std::move(*ahead) : std::make_unique<SourceFile>(s.File.SourcePath);
-  }
+  if (isWav && ctx.sourcesAhead) s.Source = ctx.sourcesAhead->Take(s.File.Place, s.File.SourcePath);
+  if ((isWav || isDaf) && !s.Source) s.Source = std::make_unique<SourceFile>(s.File.SourcePath);
   const std::unique_ptr<SourceFile>& opened = s.Source;
   if (isWav) {
     const SourceFile& file = *opened;

@@ -2,9 +2,8 @@
 
 // Work on the job's sources done ahead of it on worker threads: the job still takes its files one
 // after the other, in the order of its listing, and makes every outcome itself; a worker only
-// prepares what the job will need (an MP3's decoding, a WAV source opened and read from the disk),
-// at most a few files beyond the one in hand. What the job never takes is discarded when it passes the file
-// or ends.
+// prepares what the job will need (an MP3's decoding), at most a few files beyond the one in hand. What the
+// job never takes is discarded when it passes the file or ends.
 
 #include <algorithm>
 #include <atomic>
@@ -37,18 +36,14 @@ class AheadOfJob {
   using Discard = std::function<void(Result&)>;
 
   // Works on the `count` places of the listing in their order on `workers` threads, at most
-  // `ahead` files beyond the last one taken. A worker that has come that far rests until the job
-  // has taken `batch` more files: work that takes little time per file is then done in runs, not
-  // one file per wake-up. Nothing is kept per place but its state: a library of 100,000 files
-  // costs 100 KB.
-  AheadOfJob(std::size_t count, PathOf pathOf, int workers, int ahead, Make make, Discard discard,
-             int batch = 1)
+  // `ahead` files beyond the last one taken. Nothing is kept per place but its state: a library of
+  // 100,000 files costs 100 KB.
+  AheadOfJob(std::size_t count, PathOf pathOf, int workers, int ahead, Make make, Discard discard)
       : states_(count, State::Waiting),
         pathOf_(std::move(pathOf)),
         make_(std::move(make)),
         discard_(std::move(discard)),
-        ahead_(static_cast<std::size_t>(std::max(ahead, 1))),
-        batch_(std::min(static_cast<std::size_t>(std::max(batch, 1)), ahead_)) {
+        ahead_(static_cast<std::size_t>(std::max(ahead, 1))) {
     try {
       for (int i = 0; i < std::max(workers, 1); ++i) workers_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
@@ -89,7 +84,7 @@ class AheadOfJob {
     }
     taken_ = place + 1;
     // Resting workers go on once a run of files has room (or the job went past them).
-    if (resting_ > 0 && next_ + batch_ <= taken_ + ahead_) workToDo_.notify_all();
+    if (resting_ > 0) workToDo_.notify_all();
     while (states_[place] == State::Waiting || states_[place] == State::Working) {
       if (workers_.empty()) return std::nullopt;  // no worker started: the job does it itself
       jobWaiting_ = true;
@@ -129,8 +124,7 @@ class AheadOfJob {
         // Never more than `ahead` files beyond the one in hand: what is made ahead takes room.
         if (next_ >= taken_ + ahead_) {
           ++resting_;
-          workToDo_.wait(
-              lock, [&] { return stop_ || next_ >= states_.size() || next_ + batch_ <= taken_ + ahead_; });
+          workToDo_.wait(lock, [&] { return stop_ || next_ >= states_.size() || next_ < taken_ + ahead_; });
           --resting_;
         }
         if (stop_ || next_ >= states_.size()) return;
@@ -168,7 +162,6 @@ class AheadOfJob {
   Make make_;
   Discard discard_;
   std::size_t ahead_;
-  std::size_t batch_;
   std::size_t next_ = 0;     // the next place a worker starts
   std::size_t taken_ = 0;    // places before this one have been taken or passed by the job
   int resting_ = 0;          // workers waiting for the job to take files

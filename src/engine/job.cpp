@@ -823,31 +823,19 @@ void Job::StartDecodingAhead() {
   ctx_.prefetch = prefetch_.get();
 }
 
-void Job::StartReadingAhead() {
+void Job::StartOpeningAhead() {
 #if defined(_WIN32)
   // A file held open here cannot be replaced under its name until it is closed: a destination
-  // written over a source the worker has open would fail where the job alone succeeds. And the
-  // system takes no request to read ahead.
+  // written over a source opened ahead would fail where it succeeds otherwise. And the system takes
+  // no request to read ahead.
 #else
-  const auto& settings = ctx_.settings;
-  const int workers = settings.WorkersAhead > 0 ? settings.WorkersAhead : Mp3Prefetch::DefaultWorkers();
   const SourceFiles files = ctx_.source().files;
-  if ((files != SourceFiles::Wav && files != SourceFiles::WavAndMts) || workers <= 1 || listing_.size() < 2)
+  if ((files != SourceFiles::Wav && files != SourceFiles::WavAndMts) || ctx_.settings.WorkersAhead == 1 ||
+      listing_.size() < 2)
     return;
-  // One worker opens the sources ahead of the job and asks the system to read them from the disk,
-  // which it does while the job works on the files before (a library on a disk or a share: the
-  // job then rarely waits for a read). Up to eight files ahead, in runs of four: the worker wakes
-  // once for four files. Each holds only an open file.
-  readAhead_ = std::make_unique<SourceReadAhead>(
-      listing_.size(), ListedSources(), 1, 8,
-      [](const fs::path& source, const std::atomic<bool>&) -> std::optional<std::unique_ptr<SourceFile> > {
-        auto file = std::make_unique<SourceFile>(source);
-        if (!file->open()) return std::nullopt;  // the job opens it and reports what it finds
-        file->AdviseReads();
-        return file;
-      },
-      nullptr, 4);
-  ctx_.readAhead = readAhead_.get();
+  // Eight files ahead: the disk has work while the job converts, and a few open files cost little.
+  sourcesAhead_ = std::make_unique<SourcesAhead>(listing_.size(), ListedSources(), 8);
+  ctx_.sourcesAhead = sourcesAhead_.get();
 #endif
 }
 
@@ -878,7 +866,7 @@ JobOutcome Job::RunJob() {
   log_ = std::make_unique<ResultsLog>(UserPath(ctx_.settings.LogPath));
   if (prep == Prep::Continue) {
     StartDecodingAhead();
-    StartReadingAhead();
+    StartOpeningAhead();
     const int n = static_cast<int>(listing_.size()) - 1;
     for (int i = 0; i <= n;) {
       ConvertFile(i);
@@ -896,8 +884,8 @@ JobOutcome Job::RunJob() {
     // come to is removed.
     ctx_.prefetch = nullptr;
     prefetch_.reset();
-    ctx_.readAhead = nullptr;
-    readAhead_.reset();
+    ctx_.sourcesAhead = nullptr;
+    sourcesAhead_.reset();
   }
   EndJob(outcome);
   if (ctx_.settings.DryRun) ctx_.settings.CutNumberTemplate = cutTemplate;

@@ -15,6 +15,7 @@
 #include "engine/job_context.h"
 #include "engine/mp3_prefetch.h"
 #include "engine/results_log.h"
+#include "engine/sources_ahead.h"
 
 namespace airfoldex {
 
@@ -76,11 +77,11 @@ class Job {
   std::vector<std::string> NotAvailable() const;
   void ConvertFile(int index);
   // MP3 sources: the workers that decode them ahead of the job (none with one worker).
-  // Workers ahead of the job: decoding MP3 sources, or reading WAV sources from the disk.
-  // The source at each place of the listing, for the workers (none for what is no file).
+  // The source at each place of the listing, for the work ahead (none for what is no file).
   std::function<std::filesystem::path(std::size_t)> ListedSources() const;
+  // Work ahead of the job: decoding MP3 sources on workers, opening WAV sources to be read.
   void StartDecodingAhead();
-  void StartReadingAhead();
+  void StartOpeningAhead();
   // Reads the written destination back; a mismatch fails the file.
   void VerifyWritten();
   void Convert();
@@ -106,7 +107,7 @@ class Job {
   bool recordConverted_ = false;  // each passed file is noted in it
   int unchanged_ = 0;             // sources left out as unchanged since their conversion
   std::unique_ptr<Mp3Prefetch> prefetch_;       // MP3 sources decoding ahead, while the job runs
-  std::unique_ptr<SourceReadAhead> readAhead_;  // WAV sources read ahead, while the job runs
+  std::unique_ptr<SourcesAhead> sourcesAhead_;  // WAV sources opened ahead, while the job runs
 };
 
 }  // namespace airfoldex

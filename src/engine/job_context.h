@@ -12,7 +12,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/ahead_of_job.h"
 #include "engine/job_settings.h"
 #include "engine/session.h"
 #include "engine/systems.h"
@@ -26,9 +25,6 @@
 #include "sidecars/enco_database.h"
 
 namespace airfoldex {
-
-// Sources opened and read (what their readers look at first) by a worker ahead of the job.
-using SourceReadAhead = AheadOfJob<std::unique_ptr<SourceFile>>;
 
 struct JobContext {
   JobContext(JobSettings& s, Session& se, UserInterface& u, SettingsStore& st, Clock& c)
@@ -56,8 +52,8 @@ struct JobContext {
   int step = 0;  // the stage an error report shows ("Error Line:")
   // MP3 sources decoding ahead of the job, when it runs workers for them.
   class Mp3Prefetch* prefetch = nullptr;
-  // WAV sources read from the disk ahead of the job, when it runs a worker for them.
-  SourceReadAhead* readAhead = nullptr;
+  // WAV sources opened a few files ahead of the job, while they are read from the disk.
+  class SourcesAhead* sourcesAhead = nullptr;
   // Reports about formats this build cannot read or write: shown once per job, and also when
   // Error Stops OFF silences the per-file boxes, so a person always learns why files fail.
   std::set<std::string> formatReportsShown;

@@ -57,9 +57,9 @@ struct JobSettings {
   bool Recursive = false;  // the source folder's subfolders too, mirrored under the destination
   bool OnlyNew = false;    // only sources not converted into this destination before (or changed since)
   bool Verify = false;     // every written destination is read back and compared with what was meant
-  // Threads that work ahead of the job (decoding MP3 and MPEG .daf sources; reading the next WAV sources from
-  // the disk): 0 one per core, 1 none (the job does it all when it comes to each file). The outcomes are the
-  // same either way.
+  // Threads that decode MP3 and MPEG .daf sources ahead of the job: 0 one per core, 1 none (the job decodes
+  // each file itself when it comes to it, and opens WAV sources only then, not a few files ahead). The
+  // outcomes are the same either way.
   int WorkersAhead = 0;
   bool KeepDates = true;      // destinations take the source's modification time, else the time of writing
   bool Unattended = false;    // scripted run: no modal dialog, no summary box

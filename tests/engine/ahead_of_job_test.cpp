@@ -20,11 +20,10 @@ fs::path PathOf(std::size_t place) { return place == 17 ? fs::path() : fs::path(
 // of the job than allowed; files the job passes, and those after where it stopped, are discarded.
 TEST(AheadOfJob, EveryResultIsTakenOrDiscardedAndTheWorkersStayInReach) {
   struct Case {
-    int workers, ahead, batch;
+    int workers, ahead;
   };
-  for (const Case c : {Case{1, 1, 1}, Case{1, 8, 4}, Case{3, 4, 1}, Case{2, 6, 6}}) {
-    SCOPED_TRACE(std::to_string(c.workers) + " workers, " + std::to_string(c.ahead) + " ahead, runs of " +
-                 std::to_string(c.batch));
+  for (const Case c : {Case{1, 1}, Case{1, 8}, Case{3, 4}}) {
+    SCOPED_TRACE(std::to_string(c.workers) + " workers, " + std::to_string(c.ahead) + " ahead");
     std::mutex mutex;
     std::multiset<int> made, discarded;
     std::atomic<int> lastTaken{-1};
@@ -46,8 +45,7 @@ TEST(AheadOfJob, EveryResultIsTakenOrDiscardedAndTheWorkersStayInReach) {
           [&](int& n) {
             std::lock_guard lock(mutex);
             discarded.insert(n);
-          },
-          c.batch);
+          });
       // The job takes 0 to 19 but passes 10 to 14 (left out) and 17 (no file), asks twice for 15 and
       // for a file that is not at the place it names, and stops after 19.
       for (int i = 0; i < 20; ++i) {

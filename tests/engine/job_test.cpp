@@ -208,10 +208,10 @@ TEST(Job, AbortLeavesNothingOfTheDecodingAhead) {
   EXPECT_EQ(test::FolderNames(h.dst()).size(), 8u);
 }
 
-// A worker opens the WAV sources ahead of the job. A source replaced under its name, or rewritten,
-// after that is converted as it is when the job comes to it; the outcomes are those of a job
-// without the worker.
-TEST(Job, ASourceChangedAfterTheWorkerOpenedItIsConvertedAsItIsNow) {
+// The job opens WAV sources a few files ahead, while the system reads them. A source replaced
+// under its name, or rewritten, after that is converted as it is when the job comes to it; the
+// outcomes are those of a job that opens each file when it comes to it (--jobs 1).
+TEST(Job, ASourceChangedAfterItWasOpenedAheadIsConvertedAsItIsNow) {
   const auto audio = [](char fill, std::size_t n) { return std::string(n, fill); };
   std::map<int, std::string> results;
   for (const int workers : {1, 2}) {
@@ -244,7 +244,7 @@ TEST(Job, ASourceChangedAfterTheWorkerOpenedItIsConvertedAsItIsNow) {
     EXPECT_EQ(dataOf("15.wav"), audio('a', 4000));
     results[workers] = h.LogText();
   }
-  // The log lines (their times aside: the clock is fixed) are the same with the worker and without.
+  // The log lines (their times aside: the clock is fixed) are the same either way.
   EXPECT_EQ(results[1], results[2]);
 }
 
