@@ -44,6 +44,8 @@ class AheadOfJob {
         make_(std::move(make)),
         discard_(std::move(discard)),
         ahead_(static_cast<std::size_t>(std::max(ahead, 1))) {
+    // Room for every result that can be in flight: keeping one never moves the others.
+    results_.reserve(ahead_ + static_cast<std::size_t>(std::max(workers, 1)));
     try {
       for (int i = 0; i < std::max(workers, 1); ++i) workers_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
@@ -144,11 +146,20 @@ class AheadOfJob {
       {
         std::lock_guard lock(mutex_);
         State& state = states_[place];
-        if (result) results_.emplace(place, std::move(*result));
+        bool kept = false;
+        if (result && state != State::Passed) {
+          try {
+            results_.emplace(place, std::move(*result));
+            kept = true;
+          } catch (const std::exception&) {
+            // No room to keep it: the job does this file itself.
+          }
+        }
+        if (result && !kept && discard_) discard_(*result);
         if (state == State::Passed) {
-          Drop(place);
+          state = State::Taken;
         } else {
-          state = result ? State::Done : State::LeftToJob;
+          state = kept ? State::Done : State::LeftToJob;
         }
         wake = jobWaiting_;
       }

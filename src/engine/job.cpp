@@ -825,9 +825,8 @@ void Job::StartDecodingAhead() {
 
 void Job::StartOpeningAhead() {
 #if defined(_WIN32)
-  // A file held open here cannot be replaced under its name until it is closed: a destination
-  // written over a source opened ahead would fail where it succeeds otherwise. And the system takes
-  // no request to read ahead.
+  // The system takes no request to read ahead, and a file held open there cannot be renamed or
+  // removed by anyone until it is closed: opening sources early would only keep them locked.
 #else
   const SourceFiles files = ctx_.source().files;
   if ((files != SourceFiles::Wav && files != SourceFiles::WavAndMts) || ctx_.settings.WorkersAhead == 1 ||
@@ -865,6 +864,17 @@ JobOutcome Job::RunJob() {
 
   log_ = std::make_unique<ResultsLog>(UserPath(ctx_.settings.LogPath));
   if (prep == Prep::Continue) {
+    // The work ahead ends with the loop, however it ends: it reads the listing, which the next job
+    // makes anew.
+    struct EndWorkAhead {
+      Job& job;
+      ~EndWorkAhead() {
+        job.ctx_.prefetch = nullptr;
+        job.prefetch_.reset();
+        job.ctx_.sourcesAhead = nullptr;
+        job.sourcesAhead_.reset();
+      }
+    } endWorkAhead{*this};
     StartDecodingAhead();
     StartOpeningAhead();
     const int n = static_cast<int>(listing_.size()) - 1;
@@ -881,11 +891,7 @@ JobOutcome Job::RunJob() {
       }
     }
     // The workers stop after the decoding in hand; what they decoded for files the job did not
-    // come to is removed.
-    ctx_.prefetch = nullptr;
-    prefetch_.reset();
-    ctx_.sourcesAhead = nullptr;
-    sourcesAhead_.reset();
+    // come to is removed (when the guard above goes, at the end of this block).
   }
   EndJob(outcome);
   if (ctx_.settings.DryRun) ctx_.settings.CutNumberTemplate = cutTemplate;

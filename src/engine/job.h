@@ -76,7 +76,6 @@ class Job {
   // Why the current job cannot convert its files: a source system or an option not built.
   std::vector<std::string> NotAvailable() const;
   void ConvertFile(int index);
-  // MP3 sources: the workers that decode them ahead of the job (none with one worker).
   // The source at each place of the listing, for the work ahead (none for what is no file).
   std::function<std::filesystem::path(std::size_t)> ListedSources() const;
   // Work ahead of the job: decoding MP3 sources on workers, opening WAV sources to be read.

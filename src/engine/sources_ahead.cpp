@@ -1,5 +1,7 @@
 #include "engine/sources_ahead.h"
 
+#include <algorithm>
+
 namespace airfoldex {
 
 SourcesAhead::SourcesAhead(std::size_t count, PathOf pathOf, std::size_t ahead)

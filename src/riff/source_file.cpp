@@ -72,9 +72,8 @@ bool SourceFile::IsSameFile(const fs::path& other) const {
 void SourceFile::AdviseReads() const {
 #ifdef AIRFOLDEX_POSIX_READS
   if (!open_ || size_ == 0) return;
-  // The reading itself happens in the system, while this program goes on: the bytes then come from
-  // memory when the readers look. (Reading them here would put them in this thread's caches, not in
-  // those of the job's thread.)
+  // The reading itself happens in the system, while this program goes on with the files before:
+  // the bytes then come from memory when the readers look.
   if (size_ <= kHeadWindow + kTailWindow) {
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_WILLNEED);
   } else {

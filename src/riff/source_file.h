@@ -34,8 +34,8 @@ class SourceFile {
   // Whether `other` names this very file (under another name, through a link, spelled otherwise).
   bool IsSameFile(const std::filesystem::path& other) const;
   // Asks the system to read from the disk now, without waiting for it, what the readers will look
-  // at: a small file whole, a large one's first and last bytes. For a worker ahead of the job;
-  // nothing where the system has no such request.
+  // at: a small file whole, a large one's first and last bytes. For a source opened a few files
+  // before the job comes to it; nothing where the system has no such request.
   void AdviseReads() const;
   // Whether the name still leads to this file as it was opened (the same file, size and time):
   // what was read ahead of the job is only used then.

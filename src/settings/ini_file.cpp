@@ -1,6 +1,7 @@
 #include "settings/ini_file.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -96,6 +97,7 @@ struct FileMark {
   std::uintmax_t size = 0;
   std::filesystem::file_time_type modified{};
   uint64_t device = 0, inode = 0;
+  int64_t changed = 0;  // the inode's change time, where the system tells
   bool operator==(const FileMark&) const = default;
 };
 
@@ -106,6 +108,7 @@ FileMark MarkOf(const std::filesystem::path& file) {
   if (::stat(file.c_str(), &st) != 0) return mark;
   mark.device = static_cast<uint64_t>(st.st_dev);
   mark.inode = static_cast<uint64_t>(st.st_ino);
+  mark.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
 #endif
   std::error_code ec;
   mark.size = std::filesystem::file_size(file, ec);
@@ -126,7 +129,10 @@ std::string IndexKey(std::string_view section, std::string_view key) {
 struct IniReader::Kept {
   std::filesystem::path file;
   FileMark mark;
-  bool loaded = false;
+  // Kept for the next read too: the file was read whole, and had not changed for a while before
+  // (a file system that counts time in whole seconds would give an edit made in the same second the
+  // same modification time).
+  bool keep = false;
   std::unordered_map<std::string, std::string> values;
 };
 
@@ -139,12 +145,16 @@ std::optional<std::string> IniReader::Read(const std::filesystem::path& file, st
                                            std::string_view key) {
   const FileMark mark = MarkOf(file);
   if (!mark.exists) return std::nullopt;
-  if (!kept_ || kept_->file != file || kept_->mark != mark) {
+  if (!kept_ || !kept_->keep || kept_->file != file || kept_->mark != mark) {
     kept_ = std::make_unique<Kept>();
     kept_->file = file;
     kept_->mark = mark;
     IniText ini;
-    kept_->loaded = Load(file, ini);
+    if (!Load(file, ini)) {
+      kept_.reset();  // tried again at the next read
+      return std::nullopt;
+    }
+    kept_->keep = std::filesystem::file_time_type::clock::now() - mark.modified > std::chrono::seconds(3);
     std::string inSection;
     bool sectionSeen = false;
     for (const auto& line : ini.lines) {
@@ -161,7 +171,6 @@ std::optional<std::string> IniReader::Read(const std::filesystem::path& file, st
       }
     }
   }
-  if (!kept_->loaded) return std::nullopt;
   const auto it = kept_->values.find(IndexKey(section, key));
   if (it == kept_->values.end()) return std::nullopt;
   return it->second;

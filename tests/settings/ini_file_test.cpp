@@ -1,6 +1,8 @@
 #include "settings/ini_file.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,34 +55,46 @@ TEST(IniFile, ReadsValuesTheWayThePrivateProfileFunctionsDo) {
   EXPECT_EQ(ReadIniValue(dir / "lf.ini", "Settings", "Log"), "x");
 }
 
-// A reader that keeps a file sees every change of it: another program's edit, a file replaced
-// under the name with the same size and time, a file removed.
+// A reader keeps a file that had not changed for a while, and sees every change of it: another
+// program's edit, a file replaced under the name with the same size and time, a file removed. A
+// file changed a moment ago is read again at every read: a file system that counts time in whole
+// seconds gives an edit within the same second the same time.
 TEST(IniFile, AKeptFileIsReadAgainWhenItChanged) {
   TempDir dir;
   const auto file = dir / "Airfoldex.INI";
   const auto other = dir / "other.ini";
-  WriteFileBytes(file, "[Settings]\r\nA=1\r\n");
-  WriteFileBytes(other, "[Settings]\r\nA=other\r\n");
+  const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const auto write = [&](const fs::path& path, const std::string& text) {
+    WriteFileBytes(path, text);
+    fs::last_write_time(path, anHourAgo);
+  };
+  write(file, "[Settings]\r\nA=1\r\n");
+  write(other, "[Settings]\r\nA=other\r\n");
   IniReader reader;
   EXPECT_EQ(reader.Read(file, "Settings", "A"), "1");
 
-  WriteFileBytes(file, "[Settings]\r\nA=22\r\n");  // another size
+  write(file, "[Settings]\r\nA=22\r\n");  // another size
   EXPECT_EQ(reader.Read(file, "Settings", "A"), "22");
   EXPECT_EQ(reader.Read(other, "Settings", "A"), "other");
   EXPECT_EQ(reader.Read(file, "Settings", "A"), "22");
 
   // The same size and modification time, another file under the name (an editor's save).
-  const auto time = fs::last_write_time(file);
-  const auto replacement = dir / "replacement";
-  WriteFileBytes(replacement, "[Settings]\r\nA=33\r\n");
-  fs::last_write_time(replacement, time);
-  fs::rename(replacement, file);
+  write(dir / "replacement", "[Settings]\r\nA=33\r\n");
+  fs::rename(dir / "replacement", file);
 #ifndef _WIN32
   EXPECT_EQ(reader.Read(file, "Settings", "A"), "33");
 #endif
 
   fs::remove(file);
   EXPECT_EQ(reader.Read(file, "Settings", "A"), std::nullopt);
+
+  // Changed a moment ago, then again within the same second to the same size.
+  WriteFileBytes(file, "[Settings]\r\nA=4\r\n");
+  const auto moment = fs::last_write_time(file);
+  EXPECT_EQ(reader.Read(file, "Settings", "A"), "4");
+  WriteFileBytes(file, "[Settings]\r\nA=5\r\n");
+  fs::last_write_time(file, moment);
+  EXPECT_EQ(reader.Read(file, "Settings", "A"), "5");
 }
 
 TEST(IniFile, WritesOneKeyAndKeepsEveryOtherLineByteForByte) {
