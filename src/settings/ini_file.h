@@ -32,8 +32,11 @@ std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::
 
 // Reads keys as ReadIniValue does, keeping the file it read last: a run reads some hundred keys of
 // one settings file. Each read looks at the file first; when it is no longer the same (another
-// size, modification time or, where the system tells, another file under the name: every write
-// replaces the file), it is read again, so a change made meanwhile is always seen.
+// size, modification time or, where the system tells, another file under the name or another
+// change time: every write replaces the file), it is read again, so a change made meanwhile is
+// always seen. A file changed less than three seconds before it was read is read at every read (a
+// file system that counts whole seconds would give a second edit the same time); one that could
+// not be read is tried again.
 class IniReader {
  public:
   IniReader();
