@@ -43,9 +43,10 @@ constexpr OptionSpec kConvertOptions[] = {
      "a preview: what each file would become, and nothing written (no file, no log line)"},
     {"verify", 0, "", "read every written file back with the target's own reader and compare it"},
     {"jobs", 'j', "N",
-     "threads that decode MP3 (and MPEG .daf) sources ahead of the job (default: one per core); 1: none, and "
-     "WAV sources are opened only when the job comes to them; the outcomes, their order and the log are the "
-     "same"},
+     "threads that decode MP3 (and MPEG .daf) sources ahead of the job (default: one per core); 1: none, "
+     "WAV sources are opened only when the job comes to them, and what was written goes to the disk at the "
+     "end "
+     "of the job; the outcomes, their order and the log are the same"},
     {"only-new", 0, "",
      "convert only sources not converted into this destination before, or changed since (size, time)"},
     {"json", 0, "", "print one JSON document: the job, then each file with its record"},
@@ -108,7 +109,7 @@ constexpr OptionSpec kScriptOptions[] = {
     {"verify", 0, "", "read every written file back and compare it"},
     {"jobs", 'j', "N",
      "threads that decode MP3 sources ahead of the job (default: one per core; 1: none, nor WAV sources "
-     "opened ahead)"},
+     "opened ahead, nor files written out while the job runs)"},
     {"yes", 'y', "", "answer questions Yes"},
     {"quiet", 'q', "", "print no line for a file that converted cleanly: failures and warnings go to stderr"},
     {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},

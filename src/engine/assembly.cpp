@@ -500,6 +500,7 @@ int16_t AssembleDestination(JobContext& ctx, const fs::path& source, fs::path& d
       WriteDestinationWav(another ? *another : *s.Source, destination, s.Format, s.Layout, chunks, progress,
                           WriteOptions{ctx.settings.KeepDates, s.Original.get()});
   if (written.ok && (!staged || staged->Commit())) {
+    s.File.WrittenBytes = written.bytes + (sidecar ? sidecar->bytes.size() : 0);
     MarkWritten(ctx, destination);
     if (sidecar) MarkWritten(ctx, sidecar->path);
     return -1;

@@ -838,6 +838,18 @@ void Job::StartOpeningAhead() {
 #endif
 }
 
+void Job::StartWritingBehind() {
+#if defined(__linux__)
+  // Only where the end of the job flushes the destination's file system (SyncWrittenFiles).
+  if (ctx_.settings.DryRun || !ctx_.target().writesFile || ctx_.settings.WorkersAhead == 1 ||
+      listing_.size() < 2)
+    return;
+  const fs::path folder = UserPath(ctx_.settings.DestinationFolder);
+  // 32 MiB: the disk always has work, and a few flushes a second at most.
+  writeBehind_ = std::make_unique<WriteBehind>([folder] { SyncWrittenFiles(folder); }, uint64_t{32} << 20);
+#endif
+}
+
 JobOutcome Job::RunJob() {
   JobOutcome outcome;
   abort_ = false;
@@ -873,13 +885,16 @@ JobOutcome Job::RunJob() {
         job.prefetch_.reset();
         job.ctx_.sourcesAhead = nullptr;
         job.sourcesAhead_.reset();
+        job.writeBehind_.reset();
       }
     } endWorkAhead{*this};
     StartDecodingAhead();
     StartOpeningAhead();
+    StartWritingBehind();
     const int n = static_cast<int>(listing_.size()) - 1;
     for (int i = 0; i <= n;) {
       ConvertFile(i);
+      if (writeBehind_) writeBehind_->Wrote(ctx_.session.File.WrittenBytes);
       ++i;
       if (i <= n) {
         ctx_.ui.SetOverallProgress(i, n + 1);

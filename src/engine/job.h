@@ -16,6 +16,7 @@
 #include "engine/mp3_prefetch.h"
 #include "engine/results_log.h"
 #include "engine/sources_ahead.h"
+#include "engine/write_behind.h"
 
 namespace airfoldex {
 
@@ -81,6 +82,7 @@ class Job {
   // Work ahead of the job: decoding MP3 sources on workers, opening WAV sources to be read.
   void StartDecodingAhead();
   void StartOpeningAhead();
+  void StartWritingBehind();
   // Reads the written destination back; a mismatch fails the file.
   void VerifyWritten();
   void Convert();
@@ -107,6 +109,7 @@ class Job {
   int unchanged_ = 0;             // sources left out as unchanged since their conversion
   std::unique_ptr<Mp3Prefetch> prefetch_;       // MP3 sources decoding ahead, while the job runs
   std::unique_ptr<SourcesAhead> sourcesAhead_;  // WAV sources opened ahead, while the job runs
+  std::unique_ptr<WriteBehind> writeBehind_;    // what was written goes to the disk, while the job runs
 };
 
 }  // namespace airfoldex

@@ -12,6 +12,7 @@
 // Data flows one way: the readers fill their own values, the source chain merges them into the
 // record, the destination assembly renders the record, the log reads the record.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -85,6 +86,7 @@ struct FileState {
   // What the destination assembly wrote (or, in a preview, would write): the destination and its
   // sidecars, and the destination's chunks in the order they are written ("LIST/INFO").
   std::vector<std::filesystem::path> WrittenFiles;
+  uint64_t WrittenBytes = 0;  // their length, once written
   std::vector<std::string> DestinationChunks;
   bool Verified = false;  // read back and found as meant
 };

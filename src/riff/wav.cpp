@@ -885,7 +885,7 @@ WriteResult WriteDestinationWav(const SourceFile& sourceFile, const fs::path& de
     return WriteResult{false, "cannot rename into " + PathUtf8(dest) + ": " + ec.message(), !name};
   }
   out.Commit();
-  return WriteResult{true, {}, false};
+  return WriteResult{true, {}, false, total};
 }
 
 double ProbeWavDuration(const SourceFile& file) {

@@ -85,6 +85,7 @@ struct WriteResult {
   bool ok = false;
   std::string error;              // why it failed, for diagnostics
   bool destinationFault = false;  // the destination (its folder, the disk) failed, not the source
+  uint64_t bytes = 0;             // the length of the file written
 };
 
 struct WriteOptions {

@@ -1,0 +1,85 @@
+#include "engine/write_behind.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace airfoldex {
+namespace {
+
+// A flush that holds until it is let go, and counts how often it ran.
+struct HeldFlush {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int started = 0;
+  int finished = 0;
+  bool letGo = false;
+
+  void operator()() {
+    std::unique_lock lock(mutex);
+    ++started;
+    changed.notify_all();
+    changed.wait(lock, [&] { return letGo; });
+    ++finished;
+  }
+  void WaitForStart(int n) {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return started >= n; }));
+  }
+  void LetGo() {
+    std::lock_guard lock(mutex);
+    letGo = true;
+    changed.notify_all();
+  }
+};
+
+// A flush starts once a step of bytes was written, never while one is under way (the bytes
+// written meanwhile count toward the next), and the end waits for the one under way.
+TEST(WriteBehind, FlushesAfterEachStepOneAtATimeAndTheEndWaitsForIt) {
+  HeldFlush flush;
+  {
+    WriteBehind behind([&] { flush(); }, 100);
+    behind.Wrote(60);
+    EXPECT_EQ(behind.Flushes(), 0);
+    behind.Wrote(40);
+    flush.WaitForStart(1);
+    EXPECT_EQ(behind.Flushes(), 1);
+    for (int i = 0; i < 5; ++i) behind.Wrote(100);  // under way: no second flush
+    EXPECT_EQ(behind.Flushes(), 1);
+    flush.LetGo();
+    // The first is over once the thread is back; then one more byte makes the next due.
+    for (int tries = 0; behind.Flushes() == 1 && tries < 1000; ++tries) {
+      behind.Wrote(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(behind.Flushes(), 2);
+    flush.WaitForStart(2);
+  }
+  std::lock_guard lock(flush.mutex);
+  EXPECT_EQ(flush.started, 2);
+  EXPECT_EQ(flush.finished, 2);  // the end waited for the flush under way
+}
+
+// A flush that throws ends neither the thread nor the job: the next one still runs.
+TEST(WriteBehind, AFailedFlushIsNotTheEnd) {
+  std::atomic<int> runs{0};
+  WriteBehind behind(
+      [&] {
+        if (runs.fetch_add(1) == 0) throw std::runtime_error("disk gone");
+      },
+      10);
+  behind.Wrote(10);
+  for (int tries = 0; runs.load() < 2 && tries < 1000; ++tries) {
+    behind.Wrote(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(runs.load(), 2);
+}
+
+}  // namespace
+}  // namespace airfoldex
