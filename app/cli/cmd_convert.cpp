@@ -502,7 +502,8 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
     if (!outcome.Details.empty()) std::printf("%s\n", outcome.Details.c_str());
   }
   if (ui.Interrupted()) return ui.InterruptedStatus();
-  if (outcome.end == JobOutcome::End::Aborted || outcome.Failed > 0 || outcome.LogWriteFailed) {
+  if (outcome.end == JobOutcome::End::Aborted || outcome.Failed > 0 || outcome.LogWriteFailed ||
+      !outcome.FlushFailed.empty()) {
     return kExitFailures;
   }
   // A nightly job can tell an export that never arrived from one with nothing to do.

@@ -405,7 +405,8 @@ void MainWindow::OnJobFinished() {
   }
   if (!result.Started || outcome.end == JobOutcome::End::NotStarted || outcome.Declined) {
     exitStatus_ = 2;
-  } else if (outcome.end == JobOutcome::End::Aborted || outcome.Failed > 0 || outcome.LogWriteFailed) {
+  } else if (outcome.end == JobOutcome::End::Aborted || outcome.Failed > 0 || outcome.LogWriteFailed ||
+             !outcome.FlushFailed.empty()) {
     exitStatus_ = 1;
   } else {
     exitStatus_ = 0;

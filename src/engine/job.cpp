@@ -729,15 +729,21 @@ void Job::EndJob(JobOutcome& outcome) {
     if (settings.DryRun) return;  // a preview leaves no trace
     if (!log_->Append("", ui)) logWriteFailed_ = true;
     RemoveEmptyFailedFolder(UserPath(settings.SourceFolder));
-    // What the log calls a success is on the disk before the summary says so.
-    if (passed_ > 0 && ctx_.target().writesFile) SyncWrittenFiles(UserPath(settings.DestinationFolder));
+    // What the log calls a success is on the disk before the summary says so; a write the system
+    // failed, now or while the job ran, is said with the summary.
+    if (flush_ && passed_ > 0) {
+      const std::string failed = flush_->Flush();
+      if (flushFailed_.empty()) flushFailed_ = failed;
+    }
   });
+  flush_.reset();
 
   const std::string counts =
       "Files Passed: " + std::to_string(passed_) + " Failures: " + std::to_string(failed_);
   outcome.end = aborted_ ? JobOutcome::End::Aborted : JobOutcome::End::Completed;
   outcome.Passed = passed_;
   outcome.LogWriteFailed = logWriteFailed_;
+  outcome.FlushFailed = flushFailed_;
   outcome.Failed = failed_;
   outcome.Warned = warned_;
   outcome.Verified = verified_;
@@ -765,7 +771,8 @@ void Job::EndJob(JobOutcome& outcome) {
     } else {
       ctx_.Guard(23, [&] {
         if (!settings.Unattended) {
-          ui.ShowJobSummary("Airfoldex", summary, MessageIcon::None);
+          ui.ShowJobSummary("Airfoldex", summary,
+                            flushFailed_.empty() ? MessageIcon::None : MessageIcon::Exclamation);
         }
         // Every file is done: both bars are full.
         ui.SetFileProgress(1, 1);
@@ -839,14 +846,15 @@ void Job::StartOpeningAhead() {
 }
 
 void Job::StartWritingBehind() {
+  if (ctx_.settings.DryRun || !ctx_.target().writesFile) return;
+  flush_ = std::make_unique<WrittenFilesFlush>(UserPath(ctx_.settings.DestinationFolder));
 #if defined(__linux__)
-  // Only where the end of the job flushes the destination's file system (SyncWrittenFiles).
-  if (ctx_.settings.DryRun || !ctx_.target().writesFile || ctx_.settings.WorkersAhead == 1 ||
-      listing_.size() < 2)
-    return;
-  const fs::path folder = UserPath(ctx_.settings.DestinationFolder);
-  // 32 MiB: the disk always has work, and a few flushes a second at most.
-  writeBehind_ = std::make_unique<WriteBehind>([folder] { SyncWrittenFiles(folder); }, uint64_t{32} << 20);
+  // Only where the end of the job flushes the destination's file system.
+  if (ctx_.settings.WorkersAhead == 1 || listing_.size() < 2) return;
+  // 128 MiB: the disk has work while the job goes on, and each flush (which also commits the file
+  // system's journal, a pause for the job's own writes) is worth its cost; smaller steps measured slower.
+  writeBehind_ =
+      std::make_unique<WriteBehind>([flush = flush_.get()] { return flush->Flush(); }, uint64_t{128} << 20);
 #endif
 }
 
@@ -857,6 +865,7 @@ JobOutcome Job::RunJob() {
   declined_ = false;
   refusal_.clear();
   logWriteFailed_ = false;
+  flushFailed_.clear();
   ctx_.formatReportsShown.clear();
   passed_ = 0;
   failed_ = 0;
@@ -885,6 +894,7 @@ JobOutcome Job::RunJob() {
         job.prefetch_.reset();
         job.ctx_.sourcesAhead = nullptr;
         job.sourcesAhead_.reset();
+        if (job.writeBehind_) job.flushFailed_ = job.writeBehind_->End();
         job.writeBehind_.reset();
       }
     } endWorkAhead{*this};

@@ -43,6 +43,8 @@ struct JobOutcome {
   std::string Stopped;
   // At least one line could not be written to the results log.
   bool LogWriteFailed = false;
+  // What the job wrote could not all be flushed to the disk: what the system said.
+  std::string FlushFailed;
 };
 
 class Job {
@@ -109,7 +111,9 @@ class Job {
   int unchanged_ = 0;             // sources left out as unchanged since their conversion
   std::unique_ptr<Mp3Prefetch> prefetch_;       // MP3 sources decoding ahead, while the job runs
   std::unique_ptr<SourcesAhead> sourcesAhead_;  // WAV sources opened ahead, while the job runs
+  std::unique_ptr<WrittenFilesFlush> flush_;    // the destination's file system, for the flushes
   std::unique_ptr<WriteBehind> writeBehind_;    // what was written goes to the disk, while the job runs
+  std::string flushFailed_;                     // the first flush that failed: why
 };
 
 }  // namespace airfoldex

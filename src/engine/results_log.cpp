@@ -279,6 +279,10 @@ WrittenRecord DescribeRecord(const JobContext& ctx) {
 
 std::string SummaryDetails(const JobOutcome& outcome, const JobSettings& settings) {
   std::vector<std::string> parts;
+  if (!outcome.FlushFailed.empty()) {
+    parts.push_back("the system could not write everything to the disk (" + outcome.FlushFailed +
+                    "): check the written files before they are used");
+  }
   if (outcome.Unchanged > 0) {
     parts.push_back(std::to_string(outcome.Unchanged) + (outcome.Unchanged == 1 ? " file" : " files") +
                     " unchanged since converted into this destination: not converted again");

@@ -1,19 +1,23 @@
 #include "engine/write_behind.h"
 
+#include <exception>
 #include <utility>
 
 namespace airfoldex {
 
-WriteBehind::WriteBehind(std::function<void()> flush, uint64_t step)
+WriteBehind::WriteBehind(std::function<std::string()> flush, uint64_t step)
     : flush_(std::move(flush)), step_(step), thread_([this] { Run(); }) {}
 
-WriteBehind::~WriteBehind() {
+WriteBehind::~WriteBehind() { End(); }
+
+std::string WriteBehind::End() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
   due_.notify_one();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
+  return FirstFailure();
 }
 
 void WriteBehind::Wrote(uint64_t bytes) {
@@ -33,6 +37,11 @@ int WriteBehind::Flushes() const {
   return flushes_;
 }
 
+std::string WriteBehind::FirstFailure() const {
+  std::lock_guard lock(mutex_);
+  return firstFailure_;
+}
+
 void WriteBehind::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -41,13 +50,18 @@ void WriteBehind::Run() {
     flushDue_ = false;
     flushing_ = true;
     lock.unlock();
+    std::string failure;
     try {
-      flush_();
+      failure = flush_();
+    } catch (const std::exception& e) {
+      failure = e.what();
     } catch (...) {
-      // A flush that fails here is the end-of-job flush's to meet again; the job goes on.
+      failure = "unknown error";
     }
     lock.lock();
     flushing_ = false;
+    // The job goes on; the first failure is reported with its summary.
+    if (firstFailure_.empty()) firstFailure_ = std::move(failure);
   }
 }
 

@@ -11,15 +11,17 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace airfoldex {
 
 class WriteBehind {
  public:
-  // `flush` writes out the destination's file system and returns when it is done.
-  WriteBehind(std::function<void()> flush, uint64_t step);
-  // Waits for a flush under way; starts no other.
+  // `flush` writes out the destination's file system and returns when it is done: empty, or why
+  // it failed.
+  WriteBehind(std::function<std::string()> flush, uint64_t step);
+  // Waits for a flush under way and starts no other (what End does, if it was not called).
   ~WriteBehind();
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
@@ -29,11 +31,15 @@ class WriteBehind {
   void Wrote(uint64_t bytes);
   // How many flushes were asked for (for the tests).
   int Flushes() const;
+  // Why the first flush that failed failed; empty while none did.
+  std::string FirstFailure() const;
+  // Waits for a flush under way, starts no other, and returns the first failure.
+  std::string End();
 
  private:
   void Run();
 
-  std::function<void()> flush_;
+  std::function<std::string()> flush_;
   const uint64_t step_;
   mutable std::mutex mutex_;
   std::condition_variable due_;
@@ -42,6 +48,7 @@ class WriteBehind {
   bool flushing_ = false;
   bool stop_ = false;
   int flushes_ = 0;
+  std::string firstFailure_;
   std::thread thread_;  // last: started when everything it reads is set up
 };
 

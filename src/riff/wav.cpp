@@ -905,16 +905,26 @@ std::optional<std::chrono::system_clock::time_point> SourceFileTime(const fs::pa
   return FileModifiedTime(path);
 }
 
-bool SyncWrittenFiles(const fs::path& folder) {
+WrittenFilesFlush::WrittenFilesFlush(const fs::path& folder) {
 #if defined(__linux__)
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = syncfs(fd) == 0;
-  close(fd);
-  return ok;
+  fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #else
   (void)folder;
-  return true;
+#endif
+}
+
+WrittenFilesFlush::~WrittenFilesFlush() {
+#if defined(__linux__)
+  if (fd_ >= 0) close(fd_);
+#endif
+}
+
+std::string WrittenFilesFlush::Flush() {
+#if defined(__linux__)
+  if (fd_ < 0) return {};
+  return syncfs(fd_) == 0 ? std::string() : std::string(std::strerror(errno));
+#else
+  return {};
 #endif
 }
 

@@ -110,9 +110,24 @@ WriteResult WriteDestinationWav(const std::filesystem::path& source, const std::
                                 const WaveFormat& format, const WavLayout& layout, const TargetChunks& chunks,
                                 const CopyProgress& progress = {}, const WriteOptions& options = {});
 
-// Makes what was written into the folder's file system durable (one flush of the file system at
-// the end of a job). True when done or not needed on this system.
-bool SyncWrittenFiles(const std::filesystem::path& folder);
+// Makes what a job writes into a folder durable: flushes the folder's file system, while the job
+// runs and at its end. The folder is opened once, at the start of the job, so that a flush reports
+// every write the system failed since then, also one it failed while it wrote the files out on
+// its own, between two flushes (Linux). Where the system has no such flush (Windows, where each
+// file goes to the disk as it is written) it does nothing.
+class WrittenFilesFlush {
+ public:
+  explicit WrittenFilesFlush(const std::filesystem::path& folder);
+  ~WrittenFilesFlush();
+  WrittenFilesFlush(const WrittenFilesFlush&) = delete;
+  WrittenFilesFlush& operator=(const WrittenFilesFlush&) = delete;
+
+  // Empty when done; else what the system said. A failure is reported by one flush only.
+  std::string Flush();
+
+ private:
+  int fd_ = -1;  // -1 when the folder cannot be opened (no read permission): no flush then
+};
 
 // Removes our own temporary files (".afx-<16 hex digits>.tmp") that a killed run left in a folder,
 // when they are older than `olderThan`. Returns how many went.

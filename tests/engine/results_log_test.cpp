@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "engine/job.h"
 #include "sidecars/csv_metadata.h"
 #include "support/fake_ui.h"
 #include "support/test_support.h"
@@ -240,6 +241,25 @@ TEST(ResultsLog, ProcessErrorReportNamesTheStepUnlessErrorStopsOff) {
   h.settings.ErrorStopsOff = true;
   EXPECT_FALSE(h.ctx.Guard(9, [] { throw std::runtime_error("boom"); }));
   EXPECT_EQ(h.ui.messages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace airfoldex
+
+namespace airfoldex {
+namespace {
+
+// A flush the system failed comes first in the summary's second line, with its reason, whatever
+// else the line says.
+TEST(ResultsLog, TheSummarySaysFirstWhenTheWrittenFilesDidNotReachTheDisk) {
+  JobSettings settings;
+  JobOutcome outcome;
+  outcome.Warned = 2;
+  EXPECT_EQ(SummaryDetails(outcome, settings), "2 of the passed files with warnings");
+  outcome.FlushFailed = "Input/output error";
+  EXPECT_EQ(SummaryDetails(outcome, settings),
+            "the system could not write everything to the disk (Input/output error): check the written "
+            "files before they are used; 2 of the passed files with warnings");
 }
 
 }  // namespace

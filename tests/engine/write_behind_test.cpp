@@ -20,12 +20,13 @@ struct HeldFlush {
   int finished = 0;
   bool letGo = false;
 
-  void operator()() {
+  std::string operator()() {
     std::unique_lock lock(mutex);
     ++started;
     changed.notify_all();
     changed.wait(lock, [&] { return letGo; });
     ++finished;
+    return {};
   }
   void WaitForStart(int n) {
     std::unique_lock lock(mutex);
@@ -43,7 +44,7 @@ struct HeldFlush {
 TEST(WriteBehind, FlushesAfterEachStepOneAtATimeAndTheEndWaitsForIt) {
   HeldFlush flush;
   {
-    WriteBehind behind([&] { flush(); }, 100);
+    WriteBehind behind([&] { return flush(); }, 100);
     behind.Wrote(60);
     EXPECT_EQ(behind.Flushes(), 0);
     behind.Wrote(40);
@@ -65,20 +66,30 @@ TEST(WriteBehind, FlushesAfterEachStepOneAtATimeAndTheEndWaitsForIt) {
   EXPECT_EQ(flush.finished, 2);  // the end waited for the flush under way
 }
 
-// A flush that throws ends neither the thread nor the job: the next one still runs.
-TEST(WriteBehind, AFailedFlushIsNotTheEnd) {
+// A failed flush ends neither the thread nor the job: the next one still runs, and the first
+// failure is kept for the job's summary (a later success or failure does not replace it).
+TEST(WriteBehind, TheFirstFailureIsKeptAndTheFlushesGoOn) {
   std::atomic<int> runs{0};
   WriteBehind behind(
-      [&] {
-        if (runs.fetch_add(1) == 0) throw std::runtime_error("disk gone");
+      [&]() -> std::string {
+        switch (runs.fetch_add(1)) {
+          case 0:
+            return {};
+          case 1:
+            return "Input/output error";
+          case 2:
+            throw std::runtime_error("disk gone");
+          default:
+            return "No space left on device";
+        }
       },
       10);
-  behind.Wrote(10);
-  for (int tries = 0; runs.load() < 2 && tries < 1000; ++tries) {
+  for (int tries = 0; runs.load() < 5 && tries < 2000; ++tries) {
     behind.Wrote(10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  EXPECT_EQ(runs.load(), 2);
+  EXPECT_GE(runs.load(), 5);
+  EXPECT_EQ(behind.FirstFailure(), "Input/output error");
 }
 
 }  // namespace
