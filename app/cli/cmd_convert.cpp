@@ -44,9 +44,8 @@ constexpr OptionSpec kConvertOptions[] = {
     {"verify", 0, "", "read every written file back with the target's own reader and compare it"},
     {"jobs", 'j', "N",
      "threads that decode MP3 (and MPEG .daf) sources ahead of the job (default: one per core); 1: none, "
-     "WAV sources are opened only when the job comes to them, and what was written goes to the disk at the "
-     "end "
-     "of the job; the outcomes, their order and the log are the same"},
+     "WAV sources are opened only when the job comes to them, and (on Linux) what was written goes to the "
+     "disk at the end of the job; the outcomes, their order and the log are the same"},
     {"only-new", 0, "",
      "convert only sources not converted into this destination before, or changed since (size, time)"},
     {"json", 0, "", "print one JSON document: the job, then each file with its record"},
@@ -109,7 +108,7 @@ constexpr OptionSpec kScriptOptions[] = {
     {"verify", 0, "", "read every written file back and compare it"},
     {"jobs", 'j', "N",
      "threads that decode MP3 sources ahead of the job (default: one per core; 1: none, nor WAV sources "
-     "opened ahead, nor files written out while the job runs)"},
+     "opened ahead, nor files written out while the job runs on Linux)"},
     {"yes", 'y', "", "answer questions Yes"},
     {"quiet", 'q', "", "print no line for a file that converted cleanly: failures and warnings go to stderr"},
     {"verbose", 'v', "", "also print what each file's readers skipped or repaired"},
@@ -323,6 +322,7 @@ void PrintJobJson(const JobSettings& job, const JobOutcome& outcome, const std::
        ",\"verified\":" + std::to_string(outcome.Verified) +
        ",\"aborted\":" + JsonBool(outcome.end == JobOutcome::End::Aborted) +
        ",\"interrupted\":" + JsonBool(interrupted) + ",\"stopped\":" + JsonString(outcome.Stopped) +
+       ",\"flush_failed\":" + JsonString(outcome.FlushFailed) +
        ",\"message\":" + JsonString(outcome.Message) + "},\n\"files\":[";
   for (std::size_t i = 0; i < files.size(); ++i) j += (i ? ",\n" : "\n") + files[i];
   std::printf("%s\n]}\n", j.c_str());
@@ -500,6 +500,14 @@ int RunOneJob(const CommandSpec& spec, const RunRequest& request) {
     }
     std::printf("%s\n", outcome.Message.c_str());
     if (!outcome.Details.empty()) std::printf("%s\n", outcome.Details.c_str());
+    // With -q, what went wrong is on stderr: a failed flush too (the summary above says it as well).
+    if (request.verbosity == Verbosity::kQuiet && !outcome.FlushFailed.empty()) {
+      std::fprintf(
+          stderr,
+          "The system reported a failed write on the destination's disk (%s): check the written files "
+          "before they are used.\n",
+          outcome.FlushFailed.c_str());
+    }
   }
   if (ui.Interrupted()) return ui.InterruptedStatus();
   if (outcome.end == JobOutcome::End::Aborted || outcome.Failed > 0 || outcome.LogWriteFailed ||

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <system_error>
 
 #include "engine/acquisition.h"
 #include "engine/assembly.h"
@@ -732,11 +733,13 @@ void Job::EndJob(JobOutcome& outcome) {
     // What the log calls a success is on the disk before the summary says so; a write the system
     // failed, now or while the job ran, is said with the summary.
     if (flush_ && passed_ > 0) {
-      const std::string failed = flush_->Flush();
+      const std::string failed = FlushDestination();
       if (flushFailed_.empty()) flushFailed_ = failed;
     }
   });
   flush_.reset();
+  // Nothing passed: no written file to check.
+  if (passed_ == 0) flushFailed_.clear();
 
   const std::string counts =
       "Files Passed: " + std::to_string(passed_) + " Failures: " + std::to_string(failed_);
@@ -782,7 +785,11 @@ void Job::EndJob(JobOutcome& outcome) {
       });
     }
   } else {
-    // The scheduler stopped its timer for this run; it runs again from here.
+    // The scheduler stopped its timer for this run; it runs again from here. No box: the status
+    // line says what the person must know.
+    if (!flushFailed_.empty()) {
+      ctx_.Guard(23, [&] { ui.SetStatusText(outcome.Message + ": " + outcome.Details); });
+    }
     ui.StartScheduleTimer();
   }
 }
@@ -845,6 +852,11 @@ void Job::StartOpeningAhead() {
 #endif
 }
 
+std::string Job::FlushDestination() {
+  if (flushWith_) return flushWith_();
+  return flush_ ? flush_->Flush() : std::string();
+}
+
 void Job::StartWritingBehind() {
   if (ctx_.settings.DryRun || !ctx_.target().writesFile) return;
   flush_ = std::make_unique<WrittenFilesFlush>(UserPath(ctx_.settings.DestinationFolder));
@@ -853,8 +865,11 @@ void Job::StartWritingBehind() {
   if (ctx_.settings.WorkersAhead == 1 || listing_.size() < 2) return;
   // 128 MiB: the disk has work while the job goes on, and each flush (which also commits the file
   // system's journal, a pause for the job's own writes) is worth its cost; smaller steps measured slower.
-  writeBehind_ =
-      std::make_unique<WriteBehind>([flush = flush_.get()] { return flush->Flush(); }, uint64_t{128} << 20);
+  try {
+    writeBehind_ = std::make_unique<WriteBehind>([this] { return FlushDestination(); }, uint64_t{128} << 20);
+  } catch (const std::system_error&) {
+    // No thread to be had: the files go to the disk at the end of the job, as with --jobs 1.
+  }
 #endif
 }
 
@@ -866,6 +881,7 @@ JobOutcome Job::RunJob() {
   refusal_.clear();
   logWriteFailed_ = false;
   flushFailed_.clear();
+  flush_.reset();  // a job left by an exception kept its folder open
   ctx_.formatReportsShown.clear();
   passed_ = 0;
   failed_ = 0;

@@ -58,6 +58,10 @@ class Job {
   // Asks the running job to stop; it ends after the current file's acquisition or after the file.
   void RequestAbort() { abort_ = true; }
 
+  // How the jobs flush the destination's file system, instead of the system's own flush (for the
+  // tests: a flush that fails). Empty when done; else what the system said.
+  void FlushWith(std::function<std::string()> flush) { flushWith_ = std::move(flush); }
+
   // Fills the source listing with the files of the chosen source system; returns their count.
   int ListSourceFiles();
   const std::vector<std::string>& Listing() const { return listing_; }
@@ -85,6 +89,7 @@ class Job {
   void StartDecodingAhead();
   void StartOpeningAhead();
   void StartWritingBehind();
+  std::string FlushDestination();
   // Reads the written destination back; a mismatch fails the file.
   void VerifyWritten();
   void Convert();
@@ -114,6 +119,7 @@ class Job {
   std::unique_ptr<WrittenFilesFlush> flush_;    // the destination's file system, for the flushes
   std::unique_ptr<WriteBehind> writeBehind_;    // what was written goes to the disk, while the job runs
   std::string flushFailed_;                     // the first flush that failed: why
+  std::function<std::string()> flushWith_;      // instead of flush_ (the tests)
 };
 
 }  // namespace airfoldex

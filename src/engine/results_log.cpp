@@ -280,7 +280,7 @@ WrittenRecord DescribeRecord(const JobContext& ctx) {
 std::string SummaryDetails(const JobOutcome& outcome, const JobSettings& settings) {
   std::vector<std::string> parts;
   if (!outcome.FlushFailed.empty()) {
-    parts.push_back("the system could not write everything to the disk (" + outcome.FlushFailed +
+    parts.push_back("the system reported a failed write on the destination's disk (" + outcome.FlushFailed +
                     "): check the written files before they are used");
   }
   if (outcome.Unchanged > 0) {

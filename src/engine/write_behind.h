@@ -4,8 +4,8 @@
 // job's files in memory until the flush at the end of the job, which then waits for all of them
 // (for a folder of small WAVs, as long again as the conversion itself). Here a thread of the
 // job's own asks for that flush after every `step` bytes written, while the job converts the next
-// files; the flush at the end finds little left to write. Nothing is read or changed: the files
-// are on the disk sooner, that is all.
+// files; the flush at the end finds little left to write. The files are on the disk sooner; the
+// first flush that failed is kept for the job's summary.
 
 #include <condition_variable>
 #include <cstdint>

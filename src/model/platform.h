@@ -51,7 +51,8 @@ std::FILE* OpenForAppending(const std::filesystem::path& path);
 
 // Flushes a finished file before it is renamed into place. Linux flushes a job's destination
 // folder's file system while the job runs and at its end (WrittenFilesFlush); Windows has no such
-// call for a folder, so there each file goes through to the disk itself. False with errno set when the flush fails.
+// call for a folder, so there each file goes through to the disk itself. False with errno set when
+// the flush fails.
 bool FlushBeforeRename(std::FILE* file);
 
 // The modification time of a file; nothing when it cannot be read.

@@ -922,7 +922,8 @@ WrittenFilesFlush::~WrittenFilesFlush() {
 std::string WrittenFilesFlush::Flush() {
 #if defined(__linux__)
   if (fd_ < 0) return {};
-  return syncfs(fd_) == 0 ? std::string() : std::string(std::strerror(errno));
+  // Not strerror: the write-behind flushes on a thread of its own.
+  return syncfs(fd_) == 0 ? std::string() : std::generic_category().message(errno);
 #else
   return {};
 #endif

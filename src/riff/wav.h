@@ -111,10 +111,12 @@ WriteResult WriteDestinationWav(const std::filesystem::path& source, const std::
                                 const CopyProgress& progress = {}, const WriteOptions& options = {});
 
 // Makes what a job writes into a folder durable: flushes the folder's file system, while the job
-// runs and at its end. The folder is opened once, at the start of the job, so that a flush reports
-// every write the system failed since then, also one it failed while it wrote the files out on
-// its own, between two flushes (Linux). Where the system has no such flush (Windows, where each
-// file goes to the disk as it is written) it does nothing.
+// runs and at its end. The folder is opened once, at the start of the job: a flush then reports
+// a write the system failed while it wrote the files out on its own, between two flushes, and
+// not only one that fails during the flush (Linux 5.8 and later; the file system keeps a failure
+// until a flush reports it, so one from shortly before the job is reported too). Where the
+// system has no such flush (Windows, where each file goes to the disk as it is written) it does
+// nothing.
 class WrittenFilesFlush {
  public:
   explicit WrittenFilesFlush(const std::filesystem::path& folder);

@@ -266,6 +266,55 @@ TEST(Job, ScheduledAndUnattendedRunsShowNoSummary) {
   }
 }
 
+// A flush of the destination that the system failed is said with the summary (a warning sign on
+// the box, the status line of a scheduled run); the next job of the same window starts clean; a
+// preview flushes nothing, nor does a job where nothing passed.
+TEST(Job, AFailedFlushOfTheWrittenFilesIsSaidWithTheSummary) {
+  JobHarness h;
+  int flushes = 0;
+  std::string failure = "Input/output error";
+  h.job.FlushWith([&] {
+    ++flushes;
+    return failure;
+  });
+  WriteFileBytes(h.src() / "one.wav", test::MakePcmWav("abcd"));
+  WriteFileBytes(h.src() / "two.wav", test::MakePcmWav("efgh"));
+
+  JobOutcome outcome = h.job.RunJob();
+  EXPECT_EQ(outcome.Passed, 2);
+  EXPECT_EQ(outcome.FlushFailed, "Input/output error");
+  EXPECT_EQ(outcome.Details,
+            "the system reported a failed write on the destination's disk (Input/output error): check the "
+            "written files before they are used");
+  ASSERT_FALSE(h.ui.messages.empty());
+  EXPECT_EQ(h.ui.messages.back().text, outcome.Message + "\r\n" + outcome.Details);
+  EXPECT_EQ(h.ui.messages.back().icon, MessageIcon::Exclamation);
+
+  failure.clear();
+  outcome = h.job.RunJob();
+  EXPECT_EQ(outcome.FlushFailed, "");
+  EXPECT_EQ(outcome.Details, "");
+  EXPECT_EQ(h.ui.messages.back().icon, MessageIcon::None);
+
+  failure = "No space left on device";
+  h.ui.timerEnabled = false;  // a scheduled run
+  outcome = h.job.RunJob();
+  EXPECT_EQ(h.ui.statuses.back(), outcome.Message + ": " + outcome.Details);
+
+  const int before = flushes;
+  h.ui.timerEnabled = true;
+  h.settings.DryRun = true;
+  EXPECT_EQ(h.job.RunJob().FlushFailed, "");
+  h.settings.DryRun = false;
+  fs::remove(h.src() / "one.wav");
+  fs::remove(h.src() / "two.wav");
+  WriteFileBytes(h.src() / "bad.wav", "not a RIFF file");
+  outcome = h.job.RunJob();
+  EXPECT_EQ(outcome.Passed, 0);
+  EXPECT_EQ(outcome.FlushFailed, "");
+  EXPECT_EQ(flushes, before);
+}
+
 TEST(Job, LogFailuresOnlyLogsTheFailuresAndTheJobEndLine) {
   JobHarness h;
   h.settings.LogFailuresOnly = true;

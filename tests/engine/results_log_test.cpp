@@ -258,8 +258,8 @@ TEST(ResultsLog, TheSummarySaysFirstWhenTheWrittenFilesDidNotReachTheDisk) {
   EXPECT_EQ(SummaryDetails(outcome, settings), "2 of the passed files with warnings");
   outcome.FlushFailed = "Input/output error";
   EXPECT_EQ(SummaryDetails(outcome, settings),
-            "the system could not write everything to the disk (Input/output error): check the written "
-            "files before they are used; 2 of the passed files with warnings");
+            "the system reported a failed write on the destination's disk (Input/output error): check the "
+            "written files before they are used; 2 of the passed files with warnings");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -40,30 +41,26 @@ struct HeldFlush {
 };
 
 // A flush starts once a step of bytes was written, never while one is under way (the bytes
-// written meanwhile count toward the next), and the end waits for the one under way.
-TEST(WriteBehind, FlushesAfterEachStepOneAtATimeAndTheEndWaitsForIt) {
+// written meanwhile count toward the next), and End waits for the one under way.
+TEST(WriteBehind, FlushesAfterEachStepOneAtATimeAndEndWaitsForIt) {
   HeldFlush flush;
-  {
-    WriteBehind behind([&] { return flush(); }, 100);
-    behind.Wrote(60);
-    EXPECT_EQ(behind.Flushes(), 0);
-    behind.Wrote(40);
-    flush.WaitForStart(1);
-    EXPECT_EQ(behind.Flushes(), 1);
-    for (int i = 0; i < 5; ++i) behind.Wrote(100);  // under way: no second flush
-    EXPECT_EQ(behind.Flushes(), 1);
-    flush.LetGo();
-    // The first is over once the thread is back; then one more byte makes the next due.
-    for (int tries = 0; behind.Flushes() == 1 && tries < 1000; ++tries) {
-      behind.Wrote(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(behind.Flushes(), 2);
-    flush.WaitForStart(2);
-  }
+  WriteBehind behind([&] { return flush(); }, 100);
+  behind.Wrote(60);
+  EXPECT_EQ(behind.Flushes(), 0);
+  behind.Wrote(40);
+  flush.WaitForStart(1);
+  EXPECT_EQ(behind.Flushes(), 1);
+  for (int i = 0; i < 5; ++i) behind.Wrote(100);  // under way: no second flush
+  EXPECT_EQ(behind.Flushes(), 1);
+
+  std::future<std::string> ended = std::async(std::launch::async, [&] { return behind.End(); });
+  EXPECT_EQ(ended.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  flush.LetGo();
+  ASSERT_EQ(ended.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(ended.get(), "");
   std::lock_guard lock(flush.mutex);
-  EXPECT_EQ(flush.started, 2);
-  EXPECT_EQ(flush.finished, 2);  // the end waited for the flush under way
+  EXPECT_EQ(flush.started, 1);  // the bytes written during the flush start none after End
+  EXPECT_EQ(flush.finished, 1);
 }
 
 // A failed flush ends neither the thread nor the job: the next one still runs, and the first
