@@ -728,14 +728,19 @@ void Job::EndJob(JobOutcome& outcome) {
   auto& ui = ctx_.ui;
   ctx_.Guard(22, [&] {
     if (settings.DryRun) return;  // a preview leaves no trace
-    if (!log_->Append("", ui)) logWriteFailed_ = true;
-    RemoveEmptyFailedFolder(UserPath(settings.SourceFolder));
     // What the log calls a success is on the disk before the summary says so; a write the system
-    // failed, now or while the job ran, is said with the summary.
+    // failed, now or while the job ran, is said with the summary and in the log, whose lines for
+    // the files came before it.
     if (flush_ && passed_ > 0) {
       const std::string failed = FlushDestination();
       if (flushFailed_.empty()) flushFailed_ = failed;
     }
+    if (!flushFailed_.empty() && passed_ > 0 &&
+        !log_->Append(FlushFailureLine(flushFailed_, ctx_.clock.Now()), ui)) {
+      logWriteFailed_ = true;
+    }
+    if (!log_->Append("", ui)) logWriteFailed_ = true;
+    RemoveEmptyFailedFolder(UserPath(settings.SourceFolder));
   });
   flush_.reset();
   // Nothing passed: no written file to check.

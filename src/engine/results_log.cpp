@@ -277,12 +277,18 @@ WrittenRecord DescribeRecord(const JobContext& ctx) {
   return r;
 }
 
+std::string FlushFailureText(std::string_view reason) {
+  return "the system reported a failed write on the destination's disk (" + std::string(reason) +
+         "): check the written files before they are used";
+}
+
+std::string FlushFailureLine(std::string_view reason, const LocalDateTime& now) {
+  return "WARNING," + LogName(FlushFailureText(reason)) + "," + GeneralDateText(now);
+}
+
 std::string SummaryDetails(const JobOutcome& outcome, const JobSettings& settings) {
   std::vector<std::string> parts;
-  if (!outcome.FlushFailed.empty()) {
-    parts.push_back("the system reported a failed write on the destination's disk (" + outcome.FlushFailed +
-                    "): check the written files before they are used");
-  }
+  if (!outcome.FlushFailed.empty()) parts.push_back(FlushFailureText(outcome.FlushFailed));
   if (outcome.Unchanged > 0) {
     parts.push_back(std::to_string(outcome.Unchanged) + (outcome.Unchanged == 1 ? " file" : " files") +
                     " unchanged since converted into this destination: not converted again");

@@ -57,6 +57,13 @@ std::string FailureReasonOf(const Session& session);
 // the log line has them (times in minutes and seconds), and the chunk lists.
 WrittenRecord DescribeRecord(const JobContext& ctx);
 
+// What the summary and the log say of a write the system reported failed while flushing the
+// job's files to the disk: `reason` is the system's words.
+std::string FlushFailureText(std::string_view reason);
+// The log's line for it, after the job's file lines: "WARNING,<text>,<date and time>". The files'
+// own lines said SUCCESS before the system reported the failure.
+std::string FlushFailureLine(std::string_view reason, const LocalDateTime& now);
+
 struct JobOutcome;
 // The summary's line after the counts: the passed files with warnings, the files read back, a
 // preview. Empty when there is nothing to add.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "engine/results_log.h"
 #include "model/paths.h"
 #include "support/job_bench.h"
 
@@ -267,8 +268,8 @@ TEST(Job, ScheduledAndUnattendedRunsShowNoSummary) {
 }
 
 // A flush of the destination that the system failed is said with the summary (a warning sign on
-// the box, the status line of a scheduled run); the next job of the same window starts clean; a
-// preview flushes nothing, nor does a job where nothing passed.
+// the box, the status line of a scheduled run) and in the log; the next job of the same window starts clean;
+// a preview flushes nothing, nor does a job where nothing passed.
 TEST(Job, AFailedFlushOfTheWrittenFilesIsSaidWithTheSummary) {
   JobHarness h;
   int flushes = 0;
@@ -289,9 +290,19 @@ TEST(Job, AFailedFlushOfTheWrittenFilesIsSaidWithTheSummary) {
   ASSERT_FALSE(h.ui.messages.empty());
   EXPECT_EQ(h.ui.messages.back().text, outcome.Message + "\r\n" + outcome.Details);
   EXPECT_EQ(h.ui.messages.back().icon, MessageIcon::Exclamation);
+  // The log says it too, after the lines of the files that it had called a success.
+  const std::string warning =
+      "WARNING,the system reported a failed write on the destination's disk "
+      "(Input/output error): check the written files before they are used," +
+      GeneralDateText(h.clock.now) + "\r\n\r\n";
+  std::string log = h.LogText();
+  ASSERT_GE(log.size(), warning.size());
+  EXPECT_EQ(log.substr(log.size() - warning.size()), warning);
+  EXPECT_EQ(log.find("SUCCESS,two.wav"), log.rfind("SUCCESS,", log.size() - warning.size()));
 
   failure.clear();
   outcome = h.job.RunJob();
+  EXPECT_EQ(h.LogText().find("WARNING,", log.size()), std::string::npos);
   EXPECT_EQ(outcome.FlushFailed, "");
   EXPECT_EQ(outcome.Details, "");
   EXPECT_EQ(h.ui.messages.back().icon, MessageIcon::None);
