@@ -268,8 +268,8 @@ TEST(Job, ScheduledAndUnattendedRunsShowNoSummary) {
 }
 
 // A flush of the destination that the system failed is said with the summary (a warning sign on
-// the box, the status line of a scheduled run) and in the log; the next job of the same window starts clean;
-// a preview flushes nothing, nor does a job where nothing passed.
+// the box, the status line of a scheduled run) and in the log; the next job of the same window
+// starts clean; a preview flushes nothing, nor does a job where nothing passed.
 TEST(Job, AFailedFlushOfTheWrittenFilesIsSaidWithTheSummary) {
   JobHarness h;
   int flushes = 0;
