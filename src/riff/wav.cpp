@@ -540,7 +540,7 @@ class TempOutput {
 
  private:
   fs::path path_;
-  std::array<char, 16 * 1024> buffer_{};
+  std::array<char, 16 * 1024> buffer_;  // not zero-filled: the stream writes out only what it put there
   std::FILE* file_ = nullptr;
   uint64_t written_ = 0;
   bool created_ = false;

@@ -23,6 +23,12 @@ TEST(CartRecordTest, TextHelpers) {
       {"\0 A B \0"s, "A B"},
       {"\tAB\t", "\tAB\t"},
       {" \0 AB"s, "AB"},
+      // Wide fields: runs of NULs and spaces across every alignment, text inside and at the ends.
+      {std::string(1024, '\0'), ""},
+      {std::string(1000, '\0') + "AB" + std::string(22, '\0'), "AB"},
+      {std::string(9, '\0') + " \0 A\0\0 B"s + std::string(7, ' ') + std::string(17, '\0'), "A B"},
+      {"A" + std::string(1022, '\0') + "B", "AB"},
+      {std::string(5, ' ') + std::string(16, '\0') + " x \0 "s + std::string(3, '\0'), "x"},
   };
   for (const auto& c : cleanCases) EXPECT_EQ(CleanText(c.field), c.clean);
 
