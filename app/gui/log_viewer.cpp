@@ -65,10 +65,12 @@ LogViewer::LogViewer(const QString& path, Prompts& prompts, QWidget* parent)
   tree->setAlternatingRowColors(true);
   tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
   const QIcon failedIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
+  const QIcon warningIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
   int number = static_cast<int>(jobs.size());
   for (const LogJob& job : jobs) {
-    // A job's time is that of its last line.
-    const std::string when = job.lines.back().size() > 11 ? job.lines.back()[11] : std::string();
+    // A job's time is that of its last file's line.
+    const std::string when =
+        !job.lines.empty() && job.lines.back().size() > 11 ? job.lines.back()[11] : std::string();
     auto* top = new QTreeWidgetItem(tree);
     top->setText(0, QStringLiteral("Job %1").arg(number--));
     top->setText(1, QStringLiteral("%1 files, %2 failed").arg(job.lines.size()).arg(job.failed));
@@ -77,7 +79,26 @@ LogViewer::LogViewer(const QString& path, Prompts& prompts, QWidget* parent)
     QFont bold = top->font(0);
     bold.setBold(true);
     for (int c = 0; c < kColumnCount; ++c) top->setFont(c, bold);
-    if (job.failed > 0) top->setIcon(0, failedIcon);
+    if (job.failed > 0) {
+      top->setIcon(0, failedIcon);
+    } else if (!job.warnings.empty()) {
+      top->setIcon(0, warningIcon);
+    }
+    // What the job says of itself comes first, marked, across the whole row so that it is read.
+    for (const auto& fields : job.warnings) {
+      auto* item = new QTreeWidgetItem(top);
+      std::string text = fields.front();
+      if (fields.size() > 2) text += " (" + fields[2] + ")";
+      if (fields.size() > 1) text += ": " + fields[1];
+      item->setText(0, Q(text));
+      item->setToolTip(0, Q(text));
+      item->setFirstColumnSpanned(true);
+      item->setIcon(0, warningIcon);
+      for (int c = 0; c < kColumnCount; ++c) {
+        item->setBackground(c, QColor(0xfa, 0xee, 0xc0));
+        item->setForeground(c, QColor(0x5a, 0x40, 0x00));
+      }
+    }
     for (const auto& fields : job.lines) {
       auto* item = new QTreeWidgetItem(top);
       for (int c = 0; c < kColumnCount && c < static_cast<int>(fields.size()); ++c) {

@@ -373,6 +373,10 @@ std::vector<LogJob> ParseResultsLog(std::string_view text) {
         fields.back().push_back(c);
       }
     }
+    if (fields.front() == "WARNING") {
+      jobs.back().warnings.push_back(std::move(fields));
+      continue;
+    }
     if (fields.front() == "FAILED") ++jobs.back().failed;
     jobs.back().lines.push_back(std::move(fields));
   }

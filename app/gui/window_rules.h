@@ -82,8 +82,11 @@ std::string ProgressText(int done, int total, double fileFraction, double elapse
 
 // The results log as the log viewer shows it: its jobs (a blank line starts each), newest first, each
 // with its lines as their fields (CSV, a quoted field may hold commas and doubled quotes).
+// A "WARNING," line (the system failed a write of the job's files) is the job's, not a file's:
+// it is kept apart, as its fields, and counts as no file.
 struct LogJob {
   std::vector<std::vector<std::string>> lines;
+  std::vector<std::vector<std::string>> warnings;
   int failed = 0;
 };
 std::vector<LogJob> ParseResultsLog(std::string_view text);

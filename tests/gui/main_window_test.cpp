@@ -1302,21 +1302,38 @@ void MainWindowTest::logMenuViewsAndClearsTheLog() {
                  "\r\nSUCCESS,a.wav,a.wav,A,,,,:00,0:01,0:02,C,12/1/2026 6:00:00 AM,\r\n"
                  "\r\nFAILED,b.wav,b.wav,b,,,,:00,0:00,0:00,,12/2/2026 6:00:00 AM,\"Can't identify WAV file. "
                  "(x, y)\"\r\n"
-                 "SUCCESS,c.wav,c.wav,C,,,,:00,0:01,0:02,C,12/2/2026 6:00:01 AM,\r\n");
+                 "SUCCESS,c.wav,c.wav,C,,,,:00,0:01,0:02,C,12/2/2026 6:00:01 AM,\r\n"
+                 // A job whose files the system failed to write: its warning is no file of its own.
+                 "\r\nSUCCESS,d.wav,d.wav,D,,,,:00,0:01,0:02,C,12/3/2026 6:00:00 AM,\r\n"
+                 "WARNING,the system reported a failed write on the destination's disk (Input/output "
+                 "error): check the written files before they are used,12/3/2026 6:00:01 AM\r\n");
   QStringList jobs;
   QString why;
+  QStringList warning;
   b.prompts.onModal = [&](QDialog& d) {
     auto* tree = d.findChild<QTreeWidget*>("lstLog");
     for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
-      jobs << tree->topLevelItem(i)->text(0) + " " + tree->topLevelItem(i)->text(1);
+      jobs << tree->topLevelItem(i)->text(0) + " " + tree->topLevelItem(i)->text(1) + " " +
+                  tree->topLevelItem(i)->text(11);
     }
-    if (tree) why = tree->topLevelItem(0)->child(0)->text(12);
+    if (tree) {
+      const QTreeWidgetItem* newest = tree->topLevelItem(0);
+      warning << newest->child(0)->text(0) << newest->child(1)->text(1);
+      why = tree->topLevelItem(1)->child(0)->text(12);
+    }
     d.findChild<QPushButton*>("cmdOpenText")->click();
     return int(QDialog::Accepted);
   };
   w.findChild<QAction*>("mnuView")->trigger();
   QCOMPARE(b.prompts.modals.last(), QString("frmLogViewer"));
-  QCOMPARE(jobs, (QStringList{"Job 2 2 files, 1 failed", "Job 1 1 files, 0 failed"}));
+  QCOMPARE(jobs, (QStringList{"Job 3 1 files, 0 failed 12/3/2026 6:00:00 AM",
+                              "Job 2 2 files, 1 failed 12/2/2026 6:00:01 AM",
+                              "Job 1 1 files, 0 failed 12/1/2026 6:00:00 AM"}));
+  QCOMPARE(warning,
+           (QStringList{"WARNING (12/3/2026 6:00:01 AM): the system reported a failed write on the "
+                        "destination's disk (Input/output error): check the written files before they "
+                        "are used",
+                        "d.wav"}));
   QCOMPARE(why, QString("Can't identify WAV file. (x, y)"));
   QCOMPARE(b.prompts.opened.back(), QUrl::fromLocalFile(QString::fromStdString(log.string())));
   b.prompts.onModal = nullptr;
